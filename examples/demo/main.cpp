@@ -1,0 +1,32 @@
+// The demo host: loads drawlith.dll like any application would, finds both
+// exported functions and reports what every back-end name gives.
+#include "graphics/interfaces/drawlith.h"
+#include "graphics/interfaces/ifactory.h"
+
+#include <cstdio>
+
+using namespace Malvor;
+
+int main() {
+  HMODULE library = LoadLibraryW(L"drawlith.dll");
+  if (!library) {
+    std::printf("could not load drawlith.dll (error %lu)\n", GetLastError());
+    return 1;
+  }
+  auto create2 = reinterpret_cast<CreateGraphicsFactory2Function>(GetProcAddress(library, "createGraphicsFactory2"));
+  auto create = reinterpret_cast<CreateGraphicsFactoryFunction>(GetProcAddress(library, "createGraphicsFactory"));
+  std::printf("drawlith.dll loaded: createGraphicsFactory2 %s, createGraphicsFactory %s\n",
+              create2 ? "found" : "missing", create ? "found" : "missing");
+  if (!create2 || !create) return 1;
+
+  for (const char* name : {"default", "DComp", "D2D", "GDI", "GDI+"}) {
+    auto* factory = static_cast<Graphics::IFactory2*>(create2(fuidData(Graphics::IFactory2::iid), name));
+    auto* legacy = create(name);
+    std::printf("  %-8s IFactory2: %-12s legacy factory: %s\n", name, factory ? "factory" : "none",
+                legacy ? "adapter" : "none");
+    if (factory) factory->release();
+    if (legacy) reinterpret_cast<FUnknown*>(legacy)->release();
+  }
+  FreeLibrary(library);
+  return 0;
+}
