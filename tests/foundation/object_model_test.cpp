@@ -140,13 +140,13 @@ TEST(ObjectModel, NonDestroyableAlwaysAnswers1000) {
 TEST(ObjectModel, SlotsThroughTheTable) {
   auto* s = new Sample;
   IFirst* first = s;
-  EXPECT_EQ(2u, Test::callSlot<uint32>(first, 1));
-  EXPECT_EQ(1, Test::callSlot<int>(first, 3));
+  EXPECT_EQ(2u, TestSupport::callSlot<uint32>(first, 1));
+  EXPECT_EQ(1, TestSupport::callSlot<int>(first, 3));
   IDerived* derived = s;
-  EXPECT_EQ(2, Test::callSlot<int>(derived, 3));
-  EXPECT_EQ(3, Test::callSlot<int>(derived, 4));
-  EXPECT_EQ(1u, Test::callSlot<uint32>(derived, 2));
-  EXPECT_EQ(0u, Test::callSlot<uint32>(first, 2));
+  EXPECT_EQ(2, TestSupport::callSlot<int>(derived, 3));
+  EXPECT_EQ(3, TestSupport::callSlot<int>(derived, 4));
+  EXPECT_EQ(1u, TestSupport::callSlot<uint32>(derived, 2));
+  EXPECT_EQ(0u, TestSupport::callSlot<uint32>(first, 2));
 }
 
 TEST(IPtr, AdoptShareAndQuery) {

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 namespace Malvor {
-namespace Test {
+namespace TestSupport {
 
 inline void* slotAddress(void* object, int slot) { return (*static_cast<void***>(object))[slot]; }
 
@@ -27,5 +27,5 @@ R callSlotReturningRecord(void* object, int slot, A... args) {
   return returned == &result ? result : R{};
 }
 
-}  // namespace Test
+}  // namespace TestSupport
 }  // namespace Malvor
