@@ -32,8 +32,9 @@ enum WriterFlags : uint32 {
 // Escaped text and attribute values are always readable XML: markup
 // characters become entities, TAB, LF and CR character references, and what
 // XML cannot carry (control bytes, invalid UTF-8, U+FFFE, U+FFFF) becomes
-// U+FFFD. Comments and unescaped text are written as given: keeping them
-// well-formed is the caller's responsibility.
+// U+FFFD. Comments, unescaped text and names are written as given: keeping
+// them well-formed is the caller's responsibility (kWriterCheckNames and
+// kWriterCheckComments refuse the commonest mistakes).
 class IWriter : public IModule {
  public:
   // Opens a document on stream (one reference is held until end). Fails (1)

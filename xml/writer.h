@@ -13,7 +13,6 @@ class Writer : public Core::ReferenceImpl<IWriter, Core::PlainCounter> {
  public:
   enum State : int32 { kIdle = 0, kInContent = 1, kStartTagOpen = 2, kFailed = 3 };
 
-  Writer();
 
   int32 start(IPtr<IBStream> stream, uint32 flags, const Core::String& doctype) override;
   int32 end() override;

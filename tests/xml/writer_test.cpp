@@ -1,3 +1,4 @@
+#include "xml/escape_table.h"
 #include "xml/providers.h"
 #include "xml/writer.h"
 #include "tests/xml/test_streams.h"
@@ -401,6 +402,18 @@ TEST_F(WriterFixture, EachPieceIsOneWrite) {
   writer->addAttribute("data", sv(std::string(1 << 20, 'Q')));
   EXPECT_EQ(stream->writeCalls, before + 2);
   writer->end();
+}
+
+TEST(EscapeTable, EightEntriesInOrder) {
+  const Xml::EscapeTable& table = Xml::EscapeTable::instance();
+  const char characters[] = {'&', '<', '>', '"', '\'', '\n', '\t', '\r'};
+  const char* names[] = {"amp", "lt", "gt", "quot", "apos", "#10", "#x9", "#xD"};
+  ASSERT_EQ(Xml::EscapeTable::kEntryCount, 8);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(table.entry(i).character, characters[i]);
+    EXPECT_STREQ(table.entry(i).entityName, names[i]);
+  }
+  EXPECT_EQ(table.escapedSize(Core::StringView("a&\x01\xC3\xA9", 5)), 1u + 5u + 3u + 2u);
 }
 
 TEST(WriterProviders, CreateWriterGivesANewIdleWriter) {
