@@ -29,7 +29,6 @@ bool writeAll(IBStream* stream, const char* data, size_t size) {
 void append(Core::String& out, Core::StringView text) { out.append(text.data(), text.size()); }
 }  // namespace
 
-
 int32 Writer::fail() {
   openElements.clear();
   state = kFailed;
