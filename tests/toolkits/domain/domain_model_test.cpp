@@ -155,3 +155,13 @@ TEST(Declarations, IdentityValuesCompareById) {
   value->reset();
   EXPECT_EQ(static_cast<IdentityBase<uint64>*>(value->getValue())->id, 0u);
 }
+
+TEST(DomainModel, RegistrationFillsTheTypeTableNames) {
+  Fx::Domain::instance();
+  TypeTable::Entry* entry = TypeTable::getEntry(typeIdOf<Fx::Shape>());
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->name, "shape");
+  EXPECT_NE(entry->reflectedType, nullptr);
+  EXPECT_EQ(entry->instanceSize, sizeof(Fx::Shape));
+  EXPECT_EQ(entry->valueCreator, nullptr);
+}

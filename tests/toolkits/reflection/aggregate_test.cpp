@@ -211,3 +211,27 @@ TEST_F(Aggregates, WalkersVisitInTheirOrder) {
   applyDescendants<Fx::Node>(*root, record);
   EXPECT_EQ(order, (std::vector<int32>{2, 3}));
 }
+
+namespace {
+// A growth rule that never finds room, standing in for a failed allocation.
+struct NoRoom {
+  static constexpr uint64 nextCapacity(uint64 required, uint64 capacity, uint64) {
+    return required <= capacity ? capacity : UINT64_MAX;
+  }
+};
+struct Crate : Fx::Node {
+  Structures::vector<IPtr<Fx::Node>, NoRoom> items;
+};
+}  // namespace
+
+TEST_F(Aggregates, FailedGrowthOfTheItemVectorAddsNothing) {
+  Nev::Aggregates::ListAggregate<Crate, Structures::vector<IPtr<Fx::Node>, NoRoom>> items(
+      "items", Nev::memberOffset(&Crate::items));
+  IPtr<Crate> owner(new Crate());
+  IPtr<Fx::Node> child = node();
+  EXPECT_FALSE(items.add(owner, child));
+  EXPECT_FALSE(items.insert(owner, 0, child));
+  EXPECT_EQ(items.getCount(owner), 0u);
+  EXPECT_EQ(child->getParent(), nullptr);
+  EXPECT_EQ(child->referenceCount(), 1);
+}
