@@ -22,7 +22,6 @@ template <class T, class Equal = Core::IsEqual<T>>
 class ArrayList : public std::vector<T> {
  public:
   using std::vector<T>::vector;
-  using EqualityType = Equal;
 };
 
 }  // namespace Structures

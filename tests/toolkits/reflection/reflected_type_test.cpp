@@ -229,3 +229,21 @@ TEST(MethodDelegate, MovesOnlyTheObjectPointer) {
   EXPECT_EQ(delegate->getResultTypeId(), 5u);
   EXPECT_TRUE(delegate->isDelegate());
 }
+
+TEST(ReflectedType, OwnAggregatesFollowTheInheritedOnes) {
+  using Single = Nev::Aggregates::SingleAggregate<Fx::Holder, IPtr<Fx::Node>>;
+  ReflectedType base, derived;
+  base.setId(201);
+  derived.setId(202);
+  auto* inherited = new Single("inherited", 0);
+  auto* own = new Single("own", 0);
+  base.addAggregate(inherited);
+  derived.addBase(&base, 0);
+  derived.addAggregate(own);
+  derived.resolve(nullptr);
+  ASSERT_EQ(derived.getAggregateCount(), 2u);
+  EXPECT_EQ(*derived.getAggregateAt(0), inherited);
+  EXPECT_EQ(*derived.getAggregateAt(1), own);
+  EXPECT_EQ(derived.getOwnAggregateCount(), 1u);
+  EXPECT_TRUE(derived.hasAggregates());
+}
