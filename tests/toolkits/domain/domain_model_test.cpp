@@ -165,3 +165,21 @@ TEST(DomainModel, RegistrationFillsTheTypeTableNames) {
   EXPECT_EQ(entry->instanceSize, sizeof(Fx::Shape));
   EXPECT_EQ(entry->valueCreator, nullptr);
 }
+
+TEST(DomainModel, PrototypesEqualFreshObjectsFieldByField) {
+  Fx::Domain& domain = Fx::Domain::instance();
+  for (uint32 i = 0; i < domain.getEntities().getCount(); ++i) {
+    ReflectedEntity* entity = domain.getEntities().at(i);
+    SCOPED_TRACE(entity->getName());
+    IPtr<Fx::Node> fresh(domain.create(entity));
+    ASSERT_NE(fresh.get(), nullptr);
+    const void* prototype = entity->toRootAddress(entity->getPrototype());
+    const void* object = static_cast<const void*>(fresh.get());
+    for (IField* field : entity->getReflectedType()->getFields())
+      EXPECT_TRUE(field->isEqual(prototype, entity->toRootAddress(object))) << field->getName();
+    if (IField* weight = entity->getReflectedType()->findField("weight")) {
+      fresh->weight = 3;
+      EXPECT_FALSE(weight->isEqual(prototype, object));
+    }
+  }
+}

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace Malvor;
 using namespace Malvor::Nev;
@@ -211,4 +214,20 @@ TEST(ValueTypes, EnsureValueTypeNamesOtherTypesByTheDefaultRule) {
   EXPECT_EQ(TypeTable::getEntry(id)->valueCreator, nullptr);
   EXPECT_TRUE(ensureValueType<int>());
   EXPECT_EQ(TypeTable::getTypeName(typeIdOf<int>()), "int32");
+}
+
+TEST(BuiltinValueTypes, ConcurrentCallsRegisterOnce) {
+  std::atomic<bool> go{false};
+  std::atomic<int> answeredTrue{0};
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 6; ++i)
+    threads.emplace_back([&] {
+      while (!go) std::this_thread::yield();
+      if (registerBuiltinValueTypes()) ++answeredTrue;
+    });
+  go = true;
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(answeredTrue.load(), 6);
+  EXPECT_EQ(TypeTable::getTypeName(typeIdOf<double>()), "double");
+  EXPECT_NE(TypeTable::getEntry(typeIdOf<double>())->valueCreator, nullptr);
 }
