@@ -134,6 +134,12 @@ TEST_F(ArchiveReading, NestingDeeperThanTheLimitFails) {
   IPtr<Fx::Node> root = readText(nested(limit));
   ASSERT_TRUE(root);
   EXPECT_EQ(Nev::Detail::countTraversal(*root, Nev::Traversal::kSubTree), limit);
+  IPtr<Core::MemoryStreamBase<>> out(new Core::MemoryStreamBase<>);
+  EXPECT_TRUE(archiveOver(out.get())->write(*root));
+  IPtr<Fx::Node> again = readText(textOf(*out));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(Nev::Detail::countTraversal(*again, Nev::Traversal::kSubTree), limit);
+  again.reset();
   root.reset();
   EXPECT_FALSE(readText(nested(limit + 1)));
   EXPECT_FALSE(readText(nested(20000)));

@@ -87,6 +87,12 @@ TEST_F(ArchiveWriting, GoldenFileReadsBackToAnEqualTree) {
   EXPECT_EQ(written(*read), golden);
 }
 
+TEST_F(ArchiveWriting, WriteObjectWritesOnlyTheObjectsOwnElement) {
+  IPtr<Core::MemoryStreamBase<>> stream(new Core::MemoryStreamBase<>);
+  EXPECT_TRUE(archiveOver(stream.get())->writeObject(*goldenTree()));
+  EXPECT_EQ(textOf(*stream), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<holder weight=\"3\" />\n");
+}
+
 TEST_F(ArchiveWriting, FieldsEqualToThePrototypeAreLeftOut) {
   IPtr<Fx::Shape> shape = make<Fx::Shape>("shape");
   IPtr<Core::MemoryStreamBase<>> stream(new Core::MemoryStreamBase<>);
