@@ -2,6 +2,7 @@
 
 #include "graphics/d2d/composition_devices.h"
 #include "graphics/d2d/fatal_graphics_error.h"
+#include "graphics/d2d/lost_device_retry.h"
 
 #include <dxgi1_3.h>
 
@@ -32,8 +33,6 @@ HRESULT createWindowSwapChain(IDXGIFactory2* factory, IUnknown* device, HWND win
   factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER);
   return hr;
 }
-
-bool isLostDevice(HRESULT hr) { return hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET; }
 
 void registerTestWindowClass() {
   WNDCLASSEXW windowClass{};
@@ -173,18 +172,22 @@ void GpuContext::releaseDevices() {
 
 template <class MakeSwapChain>
 IDXGISwapChain1* GpuContext::createSwapChainRebuildingLostDevices(MakeSwapChain make) {
-  for (int rebuilds = 0;; ++rebuilds) {
-    d3dContext_->ClearState();
-    IDXGISwapChain1* swapChain = nullptr;
-    HRESULT hr = make(&swapChain);
-    if (SUCCEEDED(hr)) return swapChain;
-    // A request the platform refuses as invalid is the caller's, not the
-    // driver's: no reason to end the process.
-    if (hr == E_INVALIDARG || hr == DXGI_ERROR_INVALID_CALL) return nullptr;
-    if (!isLostDevice(hr) || rebuilds == kMaxDeviceRebuilds) fatalGraphicsError(hr);
-    releaseDevices();
-    createDevices();
-  }
+  IDXGISwapChain1* swapChain = nullptr;
+  HRESULT hr = retryAfterLostDevice(
+      kMaxDeviceRebuilds,
+      [&] {
+        d3dContext_->ClearState();
+        return make(&swapChain);
+      },
+      [&] {
+        releaseDevices();
+        createDevices();
+      });
+  if (SUCCEEDED(hr)) return swapChain;
+  // A request the platform refuses as invalid is the caller's fault, not the
+  // driver's: no reason to end the process.
+  if (hr == E_INVALIDARG || hr == DXGI_ERROR_INVALID_CALL) return nullptr;
+  fatalGraphicsError(hr);
 }
 
 IDXGISwapChain1* GpuContext::createSwapChainForHwnd(HWND window) {
