@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
+#include <thread>
+
 using namespace Malvor;
 using namespace Malvor::Graphics;
 
@@ -123,4 +127,16 @@ TEST(D2DFactory, CreationArgumentsThatCannotWorkGiveNull) {
   EXPECT_EQ(nullptr, win->createDirectCompositionSurface(nullptr));
   EXPECT_EQ(nullptr, win->createPrintControl(nullptr, Geometry::VSize<double>{100, 100}, Geometry::VSize<double>{96, 96}));
   factory->release();
+}
+
+TEST(D2DFactory, HostThreadInTheMultiThreadedModeKeepsItsComState) {
+  std::thread([] {
+    ASSERT_EQ(S_OK, CoInitializeEx(nullptr, COINIT_MULTITHREADED));
+    IFactory2* factory = makeD2D();
+    EXPECT_NE(nullptr, factory);
+    if (factory) factory->release();
+    EXPECT_EQ(S_FALSE, CoInitializeEx(nullptr, COINIT_MULTITHREADED));  // still once, still multi-threaded
+    CoUninitialize();
+    CoUninitialize();
+  }).join();
 }
