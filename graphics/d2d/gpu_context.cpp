@@ -2,6 +2,7 @@
 
 #include "graphics/d2d/composition_devices.h"
 #include "graphics/d2d/fatal_graphics_error.h"
+#include "graphics/d2d/lost_device_retry.h"
 
 #include <dxgi1_3.h>
 
@@ -26,46 +27,12 @@ HRESULT createD3DDevice(IDXGIAdapter* adapter, ID3D11Device** device, ID3D11Devi
                            D3D11_SDK_VERSION, device, &reached, context);
 }
 
-DXGI_SWAP_CHAIN_DESC1 windowSwapChainDescription() {
-  DXGI_SWAP_CHAIN_DESC1 desc{};
-  desc.Width = 0;  // the window's own size
-  desc.Height = 0;
-  desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-  desc.Stereo = FALSE;
-  desc.SampleDesc = {1, 0};
-  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-  desc.BufferCount = 2;
-  desc.Scaling = DXGI_SCALING_NONE;
-  desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
-  desc.AlphaMode = DXGI_ALPHA_MODE_UNSPECIFIED;
-  desc.Flags = 0;
-  return desc;
-}
-
-DXGI_SWAP_CHAIN_DESC1 compositionSwapChainDescription(uint32 width, uint32 height) {
-  DXGI_SWAP_CHAIN_DESC1 desc{};
-  desc.Width = width;
-  desc.Height = height;
-  desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
-  desc.Stereo = FALSE;
-  desc.SampleDesc = {1, 0};
-  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
-  desc.BufferCount = 2;
-  desc.Scaling = DXGI_SCALING_STRETCH;
-  desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
-  desc.AlphaMode = DXGI_ALPHA_MODE_PREMULTIPLIED;
-  desc.Flags = 0;
-  return desc;
-}
-
 HRESULT createWindowSwapChain(IDXGIFactory2* factory, IUnknown* device, HWND window, IDXGISwapChain1** swapChain) {
-  DXGI_SWAP_CHAIN_DESC1 desc = windowSwapChainDescription();
+  DXGI_SWAP_CHAIN_DESC1 desc = GpuContext::windowSwapChainDescription();
   HRESULT hr = factory->CreateSwapChainForHwnd(device, window, &desc, nullptr, nullptr, swapChain);
   factory->MakeWindowAssociation(window, DXGI_MWA_NO_ALT_ENTER);
   return hr;
 }
-
-bool isLostDevice(HRESULT hr) { return hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET; }
 
 void registerTestWindowClass() {
   WNDCLASSEXW windowClass{};
@@ -89,6 +56,38 @@ bool adapterCanPresent(IDXGIFactory2* factory, IDXGIAdapter* adapter, HWND windo
 }
 
 }  // namespace
+
+DXGI_SWAP_CHAIN_DESC1 GpuContext::windowSwapChainDescription() {
+  DXGI_SWAP_CHAIN_DESC1 desc{};
+  desc.Width = 0;  // the window's own size
+  desc.Height = 0;
+  desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+  desc.Stereo = FALSE;
+  desc.SampleDesc = {1, 0};
+  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+  desc.BufferCount = 2;
+  desc.Scaling = DXGI_SCALING_NONE;
+  desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
+  desc.AlphaMode = DXGI_ALPHA_MODE_UNSPECIFIED;
+  desc.Flags = 0;
+  return desc;
+}
+
+DXGI_SWAP_CHAIN_DESC1 GpuContext::compositionSwapChainDescription(uint32 width, uint32 height) {
+  DXGI_SWAP_CHAIN_DESC1 desc{};
+  desc.Width = width;
+  desc.Height = height;
+  desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+  desc.Stereo = FALSE;
+  desc.SampleDesc = {1, 0};
+  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+  desc.BufferCount = 2;
+  desc.Scaling = DXGI_SCALING_STRETCH;
+  desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
+  desc.AlphaMode = DXGI_ALPHA_MODE_PREMULTIPLIED;
+  desc.Flags = 0;
+  return desc;
+}
 
 std::unique_ptr<GpuContext> GpuContext::create() {
   std::unique_ptr<GpuContext> context(new GpuContext);
@@ -173,18 +172,22 @@ void GpuContext::releaseDevices() {
 
 template <class MakeSwapChain>
 IDXGISwapChain1* GpuContext::createSwapChainRebuildingLostDevices(MakeSwapChain make) {
-  for (int rebuilds = 0;; ++rebuilds) {
-    d3dContext_->ClearState();
-    IDXGISwapChain1* swapChain = nullptr;
-    HRESULT hr = make(&swapChain);
-    if (SUCCEEDED(hr)) return swapChain;
-    // A request the platform refuses as invalid is the caller's, not the
-    // driver's: no reason to end the process.
-    if (hr == E_INVALIDARG || hr == DXGI_ERROR_INVALID_CALL) return nullptr;
-    if (!isLostDevice(hr) || rebuilds == kMaxDeviceRebuilds) fatalGraphicsError(hr);
-    releaseDevices();
-    createDevices();
-  }
+  IDXGISwapChain1* swapChain = nullptr;
+  HRESULT hr = retryAfterLostDevice(
+      kMaxDeviceRebuilds,
+      [&] {
+        d3dContext_->ClearState();
+        return make(&swapChain);
+      },
+      [&] {
+        releaseDevices();
+        createDevices();
+      });
+  if (SUCCEEDED(hr)) return swapChain;
+  // A request the platform refuses as invalid is the caller's fault, not the
+  // driver's: no reason to end the process.
+  if (hr == E_INVALIDARG || hr == DXGI_ERROR_INVALID_CALL) return nullptr;
+  fatalGraphicsError(hr);
 }
 
 IDXGISwapChain1* GpuContext::createSwapChainForHwnd(HWND window) {
@@ -197,7 +200,7 @@ IDXGISwapChain1* GpuContext::createSwapChainForHwnd(HWND window) {
 IDXGISwapChain1* GpuContext::createSwapChainForComposition(uint32 width, uint32 height) {
   if (width == 0 || height == 0) return nullptr;
   return createSwapChainRebuildingLostDevices([&](IDXGISwapChain1** swapChain) {
-    DXGI_SWAP_CHAIN_DESC1 desc = compositionSwapChainDescription(width, height);
+    DXGI_SWAP_CHAIN_DESC1 desc = GpuContext::compositionSwapChainDescription(width, height);
     return dxgiFactory_->CreateSwapChainForComposition(dxgiDevice_.Get(), &desc, nullptr, swapChain);
   });
 }

@@ -62,6 +62,13 @@ class GpuContext {
   IDCompositionDevice* dcompDevice() const { return dcompDevice_.Get(); }
   IDCompositionDesktopDevice* dcompDesktopDevice() const { return dcompDesktopDevice_.Get(); }
 
+  // What createSwapChainForHwnd asks for: the window's own size, two
+  // B8G8R8A8 buffers, flip-sequential without scaling.
+  static DXGI_SWAP_CHAIN_DESC1 windowSwapChainDescription();
+  // What createSwapChainForComposition asks for: the given size, two
+  // premultiplied B8G8R8A8 buffers, flip-sequential, stretched.
+  static DXGI_SWAP_CHAIN_DESC1 compositionSwapChainDescription(uint32 width, uint32 height);
+
   // How often one swap-chain creation may rebuild a lost device chain.
   static constexpr int kMaxDeviceRebuilds = 3;
   // The class of the hidden window the adapter search tests swap chains on.

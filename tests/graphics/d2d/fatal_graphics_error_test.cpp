@@ -1,8 +1,9 @@
 #include "graphics/d2d/fatal_graphics_error.h"
 
+#include "tests/support/unattended_fatal_error.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -10,16 +11,6 @@ using namespace Malvor;
 using namespace Malvor::Graphics;
 
 namespace {
-
-// Stands in for the message box: an unattended run has no one to close it.
-// Lines are joined with '~' so that one pattern can match the whole text.
-void printNotice(const char* text, const char* caption) {
-  std::string joined(text);
-  for (char& c : joined)
-    if (c == '\n') c = '~';
-  std::fprintf(stderr, "[%s] %s\n", caption, joined.c_str());
-  std::fflush(stderr);
-}
 
 const char kLead[] =
     "The application has to be shut down because of a serious graphic driver related issue.\n"
@@ -58,7 +49,7 @@ TEST(FatalGraphicsErrorDeathTest, ShowsTheNoticeThenEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        setFatalErrorNotice(printNotice);
+        setFatalErrorNotice(TestSupport::printFatalErrorNotice);
         fatalGraphicsError(static_cast<int32>(0x887A0007));
       },
       ::testing::ExitedWithCode(EXIT_FAILURE),
