@@ -7,7 +7,8 @@ namespace Malvor {
 namespace Graphics {
 
 // A host object naming a file. The library only calls slot 3 and never
-// queries the object, so it needs no identifier of its own.
+// queries the object; the identifier is there for hosts that implement it
+// with a query table.
 class IFilePath : public FUnknown {
  public:
   // Slot 3: fills the zeroed buffer of kMaxLength UTF-16 units with the
@@ -15,6 +16,8 @@ class IFilePath : public FUnknown {
   virtual ResultCode getPath(char16* buffer) = 0;
 
   static constexpr int kMaxLength = 261;
+
+  MALVOR_DECLARE_IID("{CCAA14A8-A52C-427A-9B72-F62442474D0A}");
 };
 
 // Reads the file name of a path object into buffer. False for a null
