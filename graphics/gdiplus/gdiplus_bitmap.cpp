@@ -22,7 +22,7 @@ IGdiPlusBitmap* GdiPlusBitmap::createFromImage(GpBitmap* made, GpStatus madeStat
     return nullptr;
   }
   auto* bitmap = new GdiPlusBitmap(made);
-  PixelFormat format = 0;
+  Gdiplus::PixelFormat format = 0;
   if (GdipGetImagePixelFormat(made, &format) == Ok && format != PixelFormat32bppPARGB) {
     UINT width = 0, height = 0;
     GdipGetImageWidth(made, &width);
@@ -57,7 +57,7 @@ IBitmapPixelAccessor* GdiPlusBitmap::lockPixels(uint32 mode) {
   GdipGetImageHeight(native.image(), &height);
   GpRect rect(0, 0, INT(width), INT(height));
   UINT flags = ImageLockModeRead | ((mode & kLockWrite) ? ImageLockModeWrite : 0);
-  PixelFormat format = (mode & kLockPremultiplied) ? PixelFormat32bppPARGB : PixelFormat32bppARGB;
+  Gdiplus::PixelFormat format = (mode & kLockPremultiplied) ? PixelFormat32bppPARGB : PixelFormat32bppARGB;
   auto data = std::make_unique<BitmapData>();
   if (native.track(GdipBitmapLockBits(native.get(), &rect, flags, format, data.get())) != Ok || !data->Scan0)
     return nullptr;

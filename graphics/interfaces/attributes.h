@@ -4,11 +4,9 @@
 #include "foundation/funknown.h"
 
 namespace Malvor {
-namespace Graphics {
 
 // The encoders keep a reference to the options object of each frame until
 // the frame is written; they do not read it.
 class IAttributes : public FUnknown {};
 
-}  // namespace Graphics
 }  // namespace Malvor
