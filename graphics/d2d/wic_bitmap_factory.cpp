@@ -49,9 +49,11 @@ const uint8* toBGRAOrder(uint32 pixelFormat) {
 // Whether the description covers only bytes of a buffer of size bytes.
 bool descriptionFits(const PixelDescription& desc, int64 size) {
   if (size < 0 || uint64(size) > 0xFFFFFFFFull) return false;
-  if (desc.width == 0 || desc.height == 0) return false;
   uint64 rowPixelBytes = uint64(desc.width) * 4;
   if (desc.rowBytes < rowPixelBytes) return false;
+  // Without rows nothing is read; otherwise the last row ends here (below
+  // 2^64 for any 32-bit height and row length).
+  if (desc.height == 0) return true;
   return uint64(desc.height - 1) * desc.rowBytes + rowPixelBytes <= uint64(size);
 }
 

@@ -4,6 +4,7 @@
 
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/wic_bitmap.h"
+#include "graphics/interfaces/bitmapfactory.h"
 #include "tests/graphics/d2d/wic_fixture.h"
 
 using namespace Malvor;
@@ -85,6 +86,15 @@ TEST_F(WICRegistryTest, ADestroyedBitmapLeavesTheRegistry) {
   D2DDeviceBitmapRegistry::deviceDestroyed(second.device.Get());
   EXPECT_EQ(a.Reset(), 0u);
   EXPECT_EQ(b.Reset(), 0u);
+}
+
+// The new pixels reach the next draw: no copy of the old ones survives.
+TEST_F(WICRegistryTest, ConvertingIntoABitmapDropsItsCopies) {
+  ComPtr<ID2D1Bitmap> a = copyFor(first);
+  ASSERT_TRUE(a);
+  IPtr<IBitmap> source(makeFilledBitmap(8, 8, 0xFF000000));
+  ASSERT_EQ(QueryPtr<IBitmapFactory4>(factory)->convertBitmap(source, bitmap), S_OK);
+  EXPECT_NE(copyFor(first).Get(), a.Get());
 }
 
 TEST_F(WICRegistryTest, TheCopyShowsTheBitmapsPixels) {
