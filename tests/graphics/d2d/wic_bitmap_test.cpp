@@ -1,12 +1,11 @@
 // WIC bitmaps: locks, queries, DIB snapshots and drawing onto a render
 // target, also when the bitmap is larger than the target can take.
 #include "graphics/d2d/wic_bitmap.h"
-
-#include <cstring>
-
 #include "tests/graphics/d2d/wic_fixture.h"
 #include "tests/support/vtable_call.h"
 #include "tests/support/wine_detect.h"
+
+#include <cstring>
 
 using namespace Malvor;
 using namespace Malvor::Graphics;

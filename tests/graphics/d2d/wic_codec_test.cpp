@@ -1,12 +1,12 @@
 // The WIC codecs, the encoder and the image-size probe.
-#include <cstring>
-#include <string>
-
 #include "foundation/memorystream.h"
 #include "graphics/d2d/bitmap_utilities.h"
 #include "graphics/d2d/wic_bitmap.h"
 #include "graphics/interfaces/codec.h"
 #include "tests/graphics/d2d/wic_fixture.h"
+
+#include <cstring>
+#include <string>
 
 using namespace Malvor;
 using namespace Malvor::Graphics;
