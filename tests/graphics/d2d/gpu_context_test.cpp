@@ -152,6 +152,22 @@ TEST(GpuContext, SwapChainForAHiddenWindowHasTheWindowDescription) {
   EXPECT_EQ(DXGI_SCALING_NONE, desc.Scaling);
 }
 
+TEST(GpuContext, CompositionSwapChainHasTheGivenSizeAndPremultipliedBuffers) {
+  std::unique_ptr<GpuContext> context = GpuContext::create();
+  ASSERT_NE(nullptr, context);
+  ComPtr<IDXGISwapChain1> swapChain;
+  swapChain.Attach(context->createSwapChainForComposition(300, 200));
+  ASSERT_NE(nullptr, swapChain);
+  DXGI_SWAP_CHAIN_DESC1 desc{};
+  ASSERT_EQ(S_OK, swapChain->GetDesc1(&desc));
+  EXPECT_EQ(300u, desc.Width);
+  EXPECT_EQ(200u, desc.Height);
+  EXPECT_EQ(DXGI_FORMAT_B8G8R8A8_UNORM, desc.Format);
+  EXPECT_EQ(2u, desc.BufferCount);
+  EXPECT_EQ(DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL, desc.SwapEffect);
+  EXPECT_EQ(DXGI_ALPHA_MODE_PREMULTIPLIED, desc.AlphaMode);
+}
+
 TEST(GpuContext, SwapChainRequestsThatCannotBeMetGiveNullAndTheProcessGoesOn) {
   std::unique_ptr<GpuContext> context = GpuContext::create();
   ASSERT_NE(nullptr, context);
