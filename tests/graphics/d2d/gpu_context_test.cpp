@@ -6,6 +6,7 @@
 
 #include <objbase.h>
 
+#include <cwchar>
 #include <memory>
 #include <thread>
 
@@ -32,6 +33,20 @@ class HiddenWindow {
   }
   HWND handle = nullptr;
 };
+
+int testWindowsOfThisThread() {
+  int count = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM counter) -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (std::wcscmp(name, GpuContext::kTestWindowClass) == 0) ++*reinterpret_cast<int*>(counter);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
 
 // Runs `body` on a thread of its own, so that its COM state starts clean.
 template <class Body>
@@ -73,8 +88,9 @@ TEST(GpuContext, TwoContextsInOneProcessBothFindAnAdapter) {
   EXPECT_NE(nullptr, first->adapter());
   EXPECT_NE(nullptr, second->adapter());
   EXPECT_NE(first->d3dDevice(), second->d3dDevice());
-  // Neither leaves its test window behind.
-  EXPECT_EQ(nullptr, FindWindowW(GpuContext::kTestWindowClass, nullptr));
+  // Neither leaves its test window behind (on this thread, which made them:
+  // other test processes share the screen).
+  EXPECT_EQ(0, testWindowsOfThisThread());
 }
 
 namespace {
