@@ -19,6 +19,9 @@ PixelIterator::PixelIterator(IBitmap* b, uint32 mode) : bitmap(b) {
   accessor = bitmap->lockPixels(mode);
   if (!accessor) return;
   offsets = offsetsForPixelFormat(accessor->getPixelFormat());
+  // A walk never leaves a row, whatever size the bitmap reports.
+  const uint32 rowPixels = accessor->getRowBytes() / 4;
+  if (uint32(width) > rowPixels) width = int32(rowPixels);
   if (width > 0 && height > 0) current = rowStart(0);
 }
 

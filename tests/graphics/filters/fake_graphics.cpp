@@ -94,6 +94,8 @@ Graphics::IBitmap* FakeBitmapFactory::createBitmap(const Geometry::VSize<double>
   if (refuse || !(size.width >= 1 && size.height >= 1) || size.width * size.height > 1e8) return nullptr;
   ++created;
   last = new FakeBitmap(int32(size.width), int32(size.height), pixelFormat);
+  for (int32 y = 0; y < last->height; ++y)
+    for (int32 x = 0; x < last->width; ++x) last->setPixel(x, y, initialPixel);
   return last;
 }
 

@@ -53,8 +53,10 @@ class FakeBitmapFactory
   Graphics::IBitmap* createBitmap(const Geometry::VSize<double>& size) override;
   ResultCode getCodecs(Graphics::IObjectList*) override { return E_NOTIMPL; }
 
-  // Pixel format of the bitmaps it makes.
+  // Pixel format of the bitmaps it makes, and the value their pixels start
+  // with (so that pixels a filter leaves alone can be told apart).
   int32 pixelFormat = Graphics::kPixelFormatBGRA;
+  uint32 initialPixel = 0;
   bool refuse = false;
   int32 created = 0;
   FakeBitmap* last = nullptr;  // borrowed: the last bitmap made
