@@ -40,7 +40,7 @@ class FakeAccessor
 
 }  // namespace
 
-FakeBitmap::FakeBitmap(int32 w, int32 h, int32 pixelFormat, int32 rp)
+FakeBitmap::FakeBitmap(int32 w, int32 h, Graphics::PixelFormat pixelFormat, int32 rp)
     : width(w), height(h), format(pixelFormat), rowPixels(rp > w ? rp : w) {
   reportedSize = Geometry::VSize<double>{double(w), double(h)};
   bytes.assign(size_t(rowPixels) * size_t(h) * 4, 0);
@@ -93,7 +93,7 @@ FakeBitmapFactory::~FakeBitmapFactory() { --liveFakeObjects; }
 Graphics::IBitmap* FakeBitmapFactory::createBitmap(const Geometry::VSize<double>& size) {
   if (refuse || !(size.width >= 1 && size.height >= 1) || size.width * size.height > 1e8) return nullptr;
   ++created;
-  last = new FakeBitmap(int32(size.width), int32(size.height), pixelFormat);
+  last = new FakeBitmap(int32(size.width), int32(size.height), Graphics::PixelFormat(pixelFormat));
   for (int32 y = 0; y < last->height; ++y)
     for (int32 x = 0; x < last->width; ++x) last->setPixel(x, y, initialPixel);
   return last;

@@ -19,7 +19,8 @@ class FakeBitmap : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCoun
  public:
   // Pixels 0xAARRGGBB, row by row; stored in memory in the given pixel
   // format with rowPixels pixels per row (at least width).
-  FakeBitmap(int32 width, int32 height, int32 pixelFormat = Graphics::kPixelFormatBGRA, int32 rowPixels = 0);
+  FakeBitmap(int32 width, int32 height, Graphics::PixelFormat pixelFormat = Graphics::kPixelFormatBGRA,
+             int32 rowPixels = 0);
   FakeBitmap(int32 width, int32 height, const std::vector<uint32>& argb);
   ~FakeBitmap() override;
 
