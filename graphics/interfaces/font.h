@@ -49,7 +49,7 @@ class IFontDescription : public FUnknown {
   // Slot 3: the family name (borrowed, valid while the family is held).
   virtual const char16* getName() = 0;
   // Slot 4: a new face of this family of the size (in device units) and
-  // FontStyle bits, or null.
+  // FontStyleFlags bits, or null.
   virtual IFontFace* createFontFace(double size, uint32 style) = 0;
 
   MALVOR_DECLARE_IID("{BF5DD6FB-19F8-4F46-A212-069488AD9760}");
@@ -64,7 +64,7 @@ class IFontFace : public FUnknown {
   virtual ResultCode getMetrics(FontMetrics* out) = 0;
   // Slot 5: the size in device units.
   virtual double getSize() = 0;
-  // Slot 6: the FontStyle bits.
+  // Slot 6: the FontStyleFlags bits.
   virtual uint32 getStyle() = 0;
   // Slot 7: the advance width of the text.
   virtual ResultCode getStringWidth(const char16* text, double* width) = 0;

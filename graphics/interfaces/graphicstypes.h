@@ -45,7 +45,7 @@ enum BitmapLockMode : uint32 {
 };
 
 // Style bits of a font face (IFontDescription::createFontFace, IFontFace::getStyle).
-enum FontStyle : uint32 {
+enum FontStyleFlags : uint32 {
   kFontBold = 1 << 0,
   kFontItalic = 1 << 1,
   kFontUnderline = 1 << 4,
