@@ -46,17 +46,6 @@ void PixelIterator::advance() {
   current = rowStart(y);
 }
 
-void PixelIterator::placeAt(int32 px, int32 py) {
-  x = px;
-  y = py;
-  uint8* row = px >= 0 && px < width ? rowStart(py) : nullptr;
-  current = row ? row + size_t(px) * 4 : nullptr;
-}
-
-void PixelIterator::copyPixel(PixelIterator& destination, const PixelIterator& source) {
-  if (destination.current && source.current) destination.setChannels(source.channels());
-}
-
 uint8* PixelIterator::Rows::row(int32 index) { return iterator.rowStart(index); }
 
 }  // namespace BitmapFilterImplementation

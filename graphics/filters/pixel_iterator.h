@@ -25,8 +25,6 @@ class PixelIterator {
   bool done() const { return current == nullptr; }
   // Moves to the next pixel of the row, or to the start of the next row.
   void advance();
-  // Stands on (px, py); done when that lies outside the bitmap.
-  void placeAt(int32 px, int32 py);
 
   Channels channels() const {
     return Channels{current[offsets.r], current[offsets.g], current[offsets.b], current[offsets.a]};
@@ -39,9 +37,6 @@ class PixelIterator {
   }
   uint32 packed() const { return channels().packed(); }
   void setPacked(uint32 argb) { setChannels(Channels::fromPacked(argb)); }
-
-  // Copies red, green, blue and alpha when both iterators stand on a pixel.
-  static void copyPixel(PixelIterator& destination, const PixelIterator& source);
 
   // Row by row access to the locked pixels, for filters that move pixels.
   class Rows : public RowAccess {
