@@ -48,8 +48,7 @@ FilterBase::FilterBase(IFactory* factory, bool bitmapInput) : context(factory) {
   if (bitmapInput) {
     FVariant none;
     none.setObject(nullptr, false);
-    names.add(String(kBitmapName));
-    values.add(none);
+    appendParameter(kBitmapName, none);
   }
 }
 
@@ -79,25 +78,28 @@ int32 FilterBase::indexOf(const char* name) {
   return -1;
 }
 
+void FilterBase::appendParameter(const char* name, const FVariant& value) {
+  // Names and values stay parallel even when memory runs out.
+  if (!values.add(value)) return;
+  if (!names.add(String(name))) values.removeAt(int32(values.count()) - 1);
+}
+
 void FilterBase::addFloatParameter(const char* name, double value) {
   FVariant v;
   v.setFloat(value);
-  names.add(String(name));
-  values.add(v);
+  appendParameter(name, v);
 }
 
 void FilterBase::addIntegerParameter(const char* name, uint32 value) {
   FVariant v;
   v.setInt(int64(value));
-  names.add(String(name));
-  values.add(v);
+  appendParameter(name, v);
 }
 
 void FilterBase::addObjectParameter(const char* name, FUnknown* adopted) {
   FVariant v;
   v.setObject(adopted, true);
-  names.add(String(name));
-  values.add(v);
+  appendParameter(name, v);
 }
 
 const FVariant& FilterBase::getValue(const char* name) {

@@ -77,6 +77,8 @@ class FilterBase : public FObject, public IBitmapFilter {
   static void setIntegerVariant(FVariant& value, int64 number);
 
  private:
+  void appendParameter(const char* name, const FVariant& value);
+
   IBitmap* result = nullptr;
   IFactory* context = nullptr;
   TArray<String> names;
