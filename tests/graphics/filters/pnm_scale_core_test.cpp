@@ -3,6 +3,7 @@
 #include "graphics/filters/pnm_scale_core.h"
 
 #include "pixel_rows.h"
+#include "pnm_scale_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,48 @@ TEST(FilterPnmScale, MissingRowsReadAsTransparentAndAreSkipped) {
   EXPECT_EQ(out.at(0, 0), 0xFFFFFFFFu);
   EXPECT_EQ(out.at(1, 0), 0xFFFFFFFFu);
   EXPECT_EQ(out.at(0, 1), 0u);  // never written
+}
+
+}  // namespace
+
+namespace {
+
+using Malvor::TestSupport::RefImage;
+using Malvor::TestSupport::RefPixel;
+using Malvor::TestSupport::referencePnmScale;
+
+TEST(FilterPnmScale, AgreesWithTheStepByStepLoopWhereverItWrites) {
+  uint32 seed = 2024;
+  auto next = [&seed](uint32 n) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % n;
+  };
+  for (int round = 0; round < 340; ++round) {
+    // Small bitmaps of every shape, then wide rows up to 4096 pixels, where
+    // the unit is the width itself.
+    const bool wide = round >= 300;
+    const int32 sw = int32(wide ? 2049 + next(2048) : 1 + next(40)), sh = int32(1 + next(wide ? 3 : 40));
+    const int32 dw = int32(1 + next(wide ? 9 : 60)), dh = int32(1 + next(wide ? 3 : 60));
+    RefImage image(size_t(sh), std::vector<RefPixel>(size_t(sw), RefPixel{}));
+    PixelRows source(sw, sh);
+    for (int32 y = 0; y < sh; ++y)
+      for (int32 x = 0; x < sw; ++x) {
+        const int32 a = int32(next(256));
+        RefPixel p{int32(next(uint32(a) + 1)), int32(next(uint32(a) + 1)), int32(next(uint32(a) + 1)), a};
+        image[size_t(y)][size_t(x)] = p;
+        source.set(x, y, uint32(p[3]) << 24 | uint32(p[0]) << 16 | uint32(p[1]) << 8 | uint32(p[2]));
+      }
+    const auto expected = referencePnmScale(image, dw, dh);
+    PixelRows out(dw, dh);
+    ASSERT_TRUE(pnmScale(source, kBgra, out, kBgra, PnmScaleSides{sw, sh, dw, dh}));
+    for (int32 y = 0; y < dh; ++y)
+      for (int32 x = 0; x < dw; ++x) {
+        const auto& e = expected[size_t(y)][size_t(x)];
+        if (!e) continue;
+        const uint32 want = uint32((*e)[3]) << 24 | uint32((*e)[0]) << 16 | uint32((*e)[1]) << 8 | uint32((*e)[2]);
+        ASSERT_EQ(out.at(x, y), want) << sw << "x" << sh << " -> " << dw << "x" << dh << " at " << x << "," << y;
+      }
+  }
 }
 
 }  // namespace
