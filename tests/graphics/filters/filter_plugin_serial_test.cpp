@@ -75,6 +75,49 @@ TEST_F(FilterPluginTest, NeverTakesTheModuleFromTheCurrentDirectoryOrPath) {
   EXPECT_FALSE(pluginLoaded());
 }
 
+// Runs as a copy of this program placed beside a copy of the module: the
+// copy finds the module in its application directory.
+TEST_F(FilterPluginTest, FindsTheModuleBesideTheApplication) {
+  wchar_t child[8];
+  if (GetEnvironmentVariableW(L"DRAWLITH_FILTER_PLUGIN_CHILD", child, 8) > 0) {
+    IPtr<IBitmapFilterFactory> factory(BitmapFilterFactory::create(graphics->asFactory()));
+    EXPECT_EQ(factory->getFilterCount(), 9);
+    EXPECT_EQ(findFilterPlugin(L"fastpixelfilters.dll"), programDirectory() + L"\\fastpixelfilters.dll");
+    return;
+  }
+  wchar_t temp[MAX_PATH];
+  ASSERT_GT(GetTempPathW(MAX_PATH, temp), 0u);
+  const std::wstring dir = std::wstring(temp) + L"drawlith_filter_plugin_" + std::to_wstring(GetCurrentProcessId());
+  ASSERT_TRUE(CreateDirectoryW(dir.c_str(), nullptr));
+  wchar_t self[MAX_PATH];
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  const std::wstring program = dir + L"\\filters_plugin_child.exe";
+  const std::wstring module = dir + L"\\fastpixelfilters.dll";
+  ASSERT_TRUE(CopyFileW(self, program.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((pluginDirectory() + L"\\fastpixelfilters.dll").c_str(), module.c_str(), FALSE));
+  SetEnvironmentVariableW(L"DRAWLITH_FILTER_PLUGIN_CHILD", L"1");
+  std::wstring command = L"\"" + program + L"\" --gtest_filter=FilterPluginTest.FindsTheModuleBesideTheApplication";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process{};
+  const BOOL started = CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &startup, &process);
+  SetEnvironmentVariableW(L"DRAWLITH_FILTER_PLUGIN_CHILD", nullptr);
+  DWORD exitCode = 1;
+  if (started) {
+    WaitForSingleObject(process.hProcess, 120000);
+    GetExitCodeProcess(process.hProcess, &exitCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+  }
+  DeleteFileW(program.c_str());
+  DeleteFileW(module.c_str());
+  RemoveDirectoryW(dir.c_str());
+  ASSERT_TRUE(started);
+  EXPECT_EQ(exitCode, 0u);
+  EXPECT_FALSE(pluginLoaded());  // only the copy loaded it
+}
+
 TEST_F(FilterPluginTest, FindsTheModuleInADirectoryTheHostAdded) {
   DLL_DIRECTORY_COOKIE cookie = AddDllDirectory(pluginDirectory().c_str());
   ASSERT_NE(cookie, nullptr);
