@@ -32,6 +32,14 @@ bool endsWith(Core::StringView text, Core::StringView suffix) {
 
 void appendNumber(std::string& out, double value) { out += formatNumber(value, 6); }
 
+// A double beyond the float range becomes the infinity of its sign rather
+// than an undefined conversion.
+float toFloat(double value) {
+  if (value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return float(value);
+}
+
 // Reads parts.size() numbers into the values in order; stops at the first
 // part without a number.
 bool readParts(const std::vector<Core::StringView>& parts, double* const* values) {
@@ -141,7 +149,7 @@ bool parseCoordList(Core::StringView text, FloatList& list) {
   for (Core::StringView part : Core::split(text, ',', false)) {
     double value = 0;
     if (!readNumber(part, value)) return false;
-    list.push_back(float(value));
+    list.push_back(toFloat(value));
   }
   return true;
 }

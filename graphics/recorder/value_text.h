@@ -50,7 +50,8 @@ bool parseTransformMatrix(Core::StringView text, Geometry::VTransform<double>& m
 // Four int parts (readInteger) whose low 8 bits are red, green, blue and
 // alpha: 300 gives 44, -1 gives 255.
 bool parseColor(Core::StringView text, ColorDesc& color);
-// Appends every part's number, narrowed to float.
+// Appends every part's number, narrowed to float (infinity beyond its
+// range).
 bool parseCoordList(Core::StringView text, FloatList& list);
 // Parts "cap=", "join=" (compared by their ending word), "miterLimit=",
 // "dashOffset=", "dashCount=" (an int as a colour part, stored as read; a
