@@ -179,7 +179,10 @@ bool parseLineStyle(Core::StringView text, LineStyle& style) {
     } else if (startsWith(part, "dashOffset=")) {
       if (!readNumber(part.substr(11), style.dashOffset)) return false;
     } else if (startsWith(part, "dashCount=")) {
-      style.dashCount = uint32(readInteger(part.substr(10)));
+      // Negative counts wrap; the range reaches up to the largest uint32 so
+      // that every count the writer writes reads back as it was.
+      style.dashCount = uint32(Wex::NumberText::readSigned(part.substr(10), std::numeric_limits<int32>::min(),
+                                                           std::numeric_limits<uint32>::max()));
     } else if (startsWith(part, "dashLengths=")) {
       uint32 index = 0;
       for (Core::StringView length : Core::split(part.substr(12), ',', false)) {

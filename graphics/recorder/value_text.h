@@ -54,7 +54,8 @@ bool parseColor(Core::StringView text, ColorDesc& color);
 // range).
 bool parseCoordList(Core::StringView text, FloatList& list);
 // Parts "cap=", "join=" (compared by their ending word), "miterLimit=",
-// "dashOffset=", "dashCount=" (an int as a colour part, stored as read; a
+// "dashOffset=", "dashCount=" (a decimal integer as a colour part, but
+// saturating at the int32 minimum and the uint32 maximum, stored as read; a
 // negative count wraps) and "dashLengths=" (at most 12 numbers, a 13th fails)
 // in any order; other parts are ignored. The first failing part ends the
 // reading with false, what was stored before it stays.

@@ -276,17 +276,21 @@ TEST(RecorderValueText, DashCountsBeyondTwelveTouchOnlyTheTwelveEntries) {
   EXPECT_TRUE(thirteen.guardIntact());
 
   GuardedStyle large;
-  EXPECT_TRUE(parseLineStyle("dashCount=99999999999999;dashLengths=1,2", large.style));
-  EXPECT_EQ(large.style.dashCount, 2147483647u);
+  EXPECT_TRUE(parseLineStyle("dashCount=3000000000;dashLengths=1,2", large.style));
+  EXPECT_EQ(large.style.dashCount, 3000000000u);
   const std::string written = formatLineStyle(large.style);
-  EXPECT_EQ(written, "cap=butt;join=miter;miterLimit=0;dashOffset=0;dashCount=2147483647;"
+  EXPECT_EQ(written, "cap=butt;join=miter;miterLimit=0;dashOffset=0;dashCount=3000000000;"
                      "dashLengths=1,2,0,0,0,0,0,0,0,0,0,0");
   EXPECT_TRUE(large.guardIntact());
   GuardedStyle wrapped;
   EXPECT_TRUE(parseLineStyle("dashCount=-1", wrapped.style));
   EXPECT_EQ(wrapped.style.dashCount, 0xFFFFFFFFu);
-  EXPECT_TRUE(parseLineStyle(formatLineStyle(wrapped.style), wrapped.style));
-  EXPECT_TRUE(wrapped.guardIntact());
+  GuardedStyle rewritten;
+  EXPECT_TRUE(parseLineStyle(formatLineStyle(wrapped.style), rewritten.style));
+  EXPECT_EQ(rewritten.style.dashCount, 0xFFFFFFFFu);
+  EXPECT_TRUE(parseLineStyle("dashCount=99999999999999999", rewritten.style));
+  EXPECT_EQ(rewritten.style.dashCount, 0xFFFFFFFFu);
+  EXPECT_TRUE(wrapped.guardIntact() && rewritten.guardIntact());
 }
 
 TEST(RecorderValueText, TheFormatServesEachTypeWithItsSerializer) {
