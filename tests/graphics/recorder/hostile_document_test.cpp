@@ -239,7 +239,7 @@ TEST(HostileRecording, ADocumentBuiltAndReleasedLeavesNothing) {
     IPtr<Document> document = createDocument();
     IPtr<Document> loaded = load(save(*document));
     EXPECT_TRUE(loaded);
-    EXPECT_GT(liveHeapBlocks(), before + 18);  // the blocks are counted: two documents of nine objects
+    EXPECT_GE(liveHeapBlocks(), before + 18);  // counted: two documents of nine objects each
   }
   EXPECT_EQ(liveHeapBlocks(), before);
 }
