@@ -1,5 +1,6 @@
 #include "graphics/gdiplus/gdiplus_factory.h"
 
+#include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/gdiplus/gdiplus_bitmap_factory.h"
 #include "graphics/gdiplus/gdiplus_runtime.h"
 
@@ -37,9 +38,12 @@ IBitmapFactory* GdiPlusFactoryImpl::getBitmapFactory() {
   return bitmapFactory.get([] { return static_cast<IBitmapFactory*>(new GdiPlusBitmapFactoryImpl); });
 }
 
-// The filter factory, fonts, paths, draw devices and recorder of this back
-// end are not offered yet.
-IBitmapFilterFactory* GdiPlusFactoryImpl::getBitmapFilterFactory() { return nullptr; }
+IBitmapFilterFactory* GdiPlusFactoryImpl::getBitmapFilterFactory() {
+  return filterFactory.get([this] { return BitmapFilterFactory::create(static_cast<IFactory2*>(this)); });
+}
+
+// The fonts, paths, draw devices and recorder of this back end are not
+// offered yet.
 IFontCollection* GdiPlusFactoryImpl::getFontCollection() { return nullptr; }
 IGraphicsPath* GdiPlusFactoryImpl::createGraphicsPath() { return nullptr; }
 IDrawDevice* GdiPlusFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
