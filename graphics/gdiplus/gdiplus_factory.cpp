@@ -3,6 +3,7 @@
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/gdiplus/gdiplus_bitmap_factory.h"
 #include "graphics/gdiplus/gdiplus_runtime.h"
+#include "graphics/recorder/draw_recorder_factory.h"
 
 namespace Malvor {
 namespace Graphics {
@@ -47,7 +48,9 @@ IBitmapFilterFactory* GdiPlusFactoryImpl::getBitmapFilterFactory() {
 IFontCollection* GdiPlusFactoryImpl::getFontCollection() { return nullptr; }
 IGraphicsPath* GdiPlusFactoryImpl::createGraphicsPath() { return nullptr; }
 IDrawDevice* GdiPlusFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
-IDrawRecorderFactory* GdiPlusFactoryImpl::getDrawRecorderFactory() { return nullptr; }
+IDrawRecorderFactory* GdiPlusFactoryImpl::getDrawRecorderFactory() {
+  return recorderFactory.get([] { return DrawRecorderFactory::create(); });
+}
 IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHWND(HWND, const Geometry::VRect<double>&) { return nullptr; }
 IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHDC(HDC, const Geometry::VRect<double>&, uint32) { return nullptr; }
 IFontFace* GdiPlusFactoryImpl::createFontFromLogFont(const LOGFONTW*) { return nullptr; }
