@@ -3,6 +3,7 @@
 #include "graphics/d2d/dw_font_face.h"
 #include "graphics/d2d/dw_font_file_loading.h"
 #include "graphics/d2d/dw_text_format.h"
+#include "platform/com_adopt.h"
 
 #include <climits>
 #include <cstdlib>
@@ -59,8 +60,8 @@ IFontDescription* DWFontCollection::findFamily(const char16* name) {
 ResultCode DWFontCollection::addFontFiles(FUnknown* fileList) {
   if (!fileList) return E_INVALIDARG;
   if (!factory) return S_OK;
-  ComPtr<IDWriteFontCollectionLoader> loader;
-  loader.Attach(new DWFontCollectionLoader(factory.Get(), fileList));
+  ComPtr<IDWriteFontCollectionLoader> loader =
+      adoptCom<IDWriteFontCollectionLoader>(new DWFontCollectionLoader(factory.Get(), fileList));
   if (FAILED(factory->RegisterFontCollectionLoader(loader.Get()))) return S_OK;
   // DirectWrite tells collections apart by their key; the list's address
   // is the key, and the enumerator never reads it.

@@ -1,6 +1,7 @@
 #include "graphics/d2d/dw_font_face.h"
 
 #include "graphics/d2d/dw_design_metrics.h"
+#include "platform/com_adopt.h"
 
 #include <cfloat>
 #include <climits>
@@ -53,8 +54,7 @@ uint32 DWFontFace::getStyle() { return style; }
 
 ResultCode DWFontFace::getStringWidth(const char16* text, double* width) {
   if (!width) return E_INVALIDARG;
-  ComPtr<IDWriteTextLayout> layout;
-  layout.Attach(createTextLayout(text, nullptr));
+  ComPtr<IDWriteTextLayout> layout = adoptCom(createTextLayout(text, nullptr));
   if (!layout) return S_FALSE;
   DWRITE_TEXT_METRICS metrics{};
   if (FAILED(layout->GetMetrics(&metrics))) return S_FALSE;

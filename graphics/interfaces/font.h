@@ -36,16 +36,16 @@ class IFontCollection : public FUnknown {
 // bytes, packed.
 #pragma pack(push, 1)
 struct FontFileInfo {
-  uint32 reserved;       // not read by the library
-  char8 extension[9];    // at most 8 characters and a terminating zero, no dot
+  uint32 reserved;     // not read by the library
+  char8 extension[9];  // at most 8 characters and a terminating zero, no dot
 };
 #pragma pack(pop)
 static_assert(sizeof(FontFileInfo) == 13, "FontFileInfo is 13 bytes");
 
 // One file of a host's font-file list; implemented by the host. The library
-// calls only slots 3 and 11 and never counts references on an entry: the
-// entries the list answers are borrowed and must stay valid while the list
-// is held.
+// calls only slots 3 and 11, never queries an entry and never counts
+// references on one: the entries the list answers are borrowed and must stay
+// valid while the list is held.
 class IFontFileEntry : public FUnknown {
  public:
   // Slot 3: writes the file's path as zero-terminated UTF-16 into a buffer
@@ -64,11 +64,14 @@ class IFontFileEntry : public FUnknown {
   virtual int32 getFileInfo(FontFileInfo* info) = 0;
 
   static constexpr int32 kPathCapacity = 1024;
+
+  MALVOR_DECLARE_IID("{DBEBB75C-8C6D-4648-8D44-1C9B9B0FCC1F}");
 };
 
 // A host's list of font files, handed to IFontCollection::addFontFiles as
-// FUnknown and called by slot number; implemented by the host. The library
-// adds a reference to the list while it uses it.
+// FUnknown and called by slot number (never queried: the identifier is for
+// the host's own use); implemented by the host. The library adds a
+// reference to the list while it uses it.
 class IFontFileList : public FUnknown {
  public:
   virtual void reservedSlot3() = 0;
@@ -76,6 +79,8 @@ class IFontFileList : public FUnknown {
   virtual IFontFileEntry* nextEntry() = 0;
   // Slot 5: starts again from the first entry.
   virtual void restart() = 0;
+
+  MALVOR_DECLARE_IID("{F79C199D-11D4-408C-95F6-3C4A868D97A8}");
 };
 
 // The Direct2D back end's collection.
