@@ -1,5 +1,8 @@
 #include "graphics/entry/backend_selection.h"
 
+#include "graphics/d2d/d2d_factory.h"
+#include "graphics/dcomp/dcomp_factory.h"
+
 #include <cstring>
 
 namespace Malvor {
@@ -8,7 +11,12 @@ namespace Graphics {
 const char* const kDefaultBackendName = "DComp";
 
 BackendCreators& backendCreators() {
-  static BackendCreators creators{nullptr, nullptr, nullptr, nullptr};
+  static BackendCreators creators{
+      createDCompFactory,
+      createD2DFactory,
+      nullptr,
+      nullptr,
+  };
   return creators;
 }
 
