@@ -1,5 +1,7 @@
 #include "graphics/d2d/d2d_factory.h"
 
+#include "graphics/d2d/d2d_device_bitmap_registry.h"
+#include "graphics/d2d/wic_bitmap_factory.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/filter.h"
 #include "graphics/interfaces/font.h"
@@ -18,6 +20,11 @@ D2DFactory::D2DFactory() : context(GpuContext::create()) {}
 D2DFactory::~D2DFactory() {
   bitmapFactory.reset();
   fontCollection.reset();
+  // Bitmaps drawn with this factory's device drop their copies for it.
+  if (context && context->d2dDevice()) {
+    Microsoft::WRL::ComPtr<ID2D1Device> device(context->d2dDevice());
+    D2DDeviceBitmapRegistry::deviceDestroyed(device.Get());
+  }
   drawRecorderFactory.reset();
   bitmapFilterFactory.reset();
   context.reset();
@@ -25,7 +32,8 @@ D2DFactory::~D2DFactory() {
 
 IBitmapFactory* D2DFactory::getBitmapFactory() {
   if (!context) return nullptr;
-  return bitmapFactory.get([]() -> IBitmapFactory* { return nullptr; });
+  IWICImagingFactory* wic = context->wicFactory();
+  return bitmapFactory.get([wic] { return WICBitmapFactory::create(wic); });
 }
 
 IBitmapFilterFactory* D2DFactory::getBitmapFilterFactory() {
