@@ -13,6 +13,8 @@ class FDynLibrary : public FObject {
 
   // With a name, loads it as load() does; with null, loads nothing.
   explicit FDynLibrary(const char16* name = nullptr, bool addExtension = true);
+  FDynLibrary(const FDynLibrary&) = delete;
+  FDynLibrary& operator=(const FDynLibrary&) = delete;
   // Frees the library when it was loaded.
   ~FDynLibrary() override;
 

@@ -175,6 +175,43 @@ TEST(MemoryStream, FailedGrowthIsReportedAndLosesNothing) {
   EXPECT_EQ(std::string(s->data(), s->size()), "abcdefab");
 }
 
+// A buffer that claims gigabytes without holding them: enough for the
+// position arithmetic, as long as no byte is copied (null buffers only).
+class HugeBuffer {
+ public:
+  char* data() { return nullptr; }
+  const char* data() const { return nullptr; }
+  uint64 sizeInBytes() const { return size; }
+  uint64 capacityInBytes() const { return size; }
+  bool resize(uint64 n) {
+    size = n;
+    return true;
+  }
+  uint64 size = 5ull << 30;
+};
+
+TEST(MemoryStream, CountsAndPositionsBeyond2GiB) {
+  IPtr<Core::MemoryStreamBase<HugeBuffer>> s(new Core::MemoryStreamBase<HugeBuffer>());
+  int64 at = -1;
+  EXPECT_EQ(s->seek(0, IBStream::kSeekEnd, &at), S_OK);
+  EXPECT_EQ(at, int64(5) << 30);
+  int32 n = -1;
+  EXPECT_EQ(s->seek(0, IBStream::kSeekSet, nullptr), S_OK);
+  EXPECT_EQ(s->read(nullptr, INT32_MAX, &n), S_OK);
+  EXPECT_EQ(n, INT32_MAX);
+  EXPECT_EQ(s->read(nullptr, INT32_MAX, &n), S_OK);
+  s->tell(&at);
+  EXPECT_EQ(at, 2 * int64(INT32_MAX));
+  EXPECT_EQ(s->seek(-1, IBStream::kSeekEnd, nullptr), S_OK);
+  EXPECT_EQ(s->read(nullptr, 100, &n), S_OK);
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(s->write(nullptr, INT32_MAX, &n), S_OK);
+  EXPECT_EQ(n, INT32_MAX);
+  s->tell(&at);
+  EXPECT_EQ(at, (int64(5) << 30) + INT32_MAX);
+  EXPECT_EQ(s->size(), uint64(at));
+}
+
 TEST(MemoryStream, AnswersOnlyItsInterfaces) {
   auto s = newStream();
   void* obj = reinterpret_cast<void*>(1);

@@ -38,6 +38,20 @@ TEST(ConstString, Views) {
   EXPECT_EQ(ConstString("abcdef", 2).length(), 2);
 }
 
+TEST(ConstString, LengthsBeyond30BitsAreRefused) {
+  // Refused before a character is read: the short texts are never overrun.
+  const int32 tooLong = int32(ConstString::kMaxLength) + 1;
+  EXPECT_TRUE(ConstString("abc", tooLong).isEmpty());
+  EXPECT_EQ(ConstString(L"abc", tooLong).length(), 0);
+  EXPECT_TRUE(String("abc", tooLong, false).isEmpty());
+  EXPECT_TRUE(String(L"abc", tooLong, false).isEmpty());
+  String s(L"keep");
+  EXPECT_FALSE(s.assign(L"abc", tooLong, false));
+  EXPECT_EQ(wide(s), L"keep");
+  // Within the limit a terminated text stops at its terminator.
+  EXPECT_EQ(String("abc", tooLong - 1).length(), 3);
+}
+
 TEST(String, AccessorsConvertInPlace) {
   String s("abc");
   EXPECT_FALSE(s.isWideString());
