@@ -86,6 +86,11 @@ class IBitmapFactory3 : public FUnknown {
   // size is not 0, release is called with (pixels, size, context); the
   // Direct2D back end frees the memory with free() when release is null. The
   // caller's pixels may be reordered in place into the back end's byte order.
+  // Null, with the buffer untouched, when desc or pixels is null or the
+  // description does not fit the buffer: rowBytes below width * 4,
+  // (height - 1) * rowBytes + width * 4 beyond size, or a size below 0 or
+  // above 2^32 - 1. Whenever the answer is null the memory stays the
+  // caller's and release is never called.
   virtual IBitmap* createBitmapFromMemory(const PixelDescription* desc, uint8* pixels, int64 size,
                                           ReleasePixelsFunction release, void* context) = 0;
   // Slot 4: the PixelFormat the back end prefers: always kPixelFormatBGRA.
