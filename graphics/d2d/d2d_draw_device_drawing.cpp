@@ -127,7 +127,8 @@ void D2DDrawDevice::setTextColor(ColorARGB color) { setBrush(&State::textBrush, 
 
 ResultCode D2DDrawDevice::setPenWidth(double width) {
   State& state = top();
-  if (width != double(state.penWidth)) state.penWidth = float(width);
+  if (width == double(state.penWidth)) return S_OK;
+  state.penWidth = float(width);
   if (!isDefaultLineStyle(state.lineStyle)) updateStrokeStyle();
   return S_OK;
 }
@@ -219,7 +220,8 @@ D2DDrawDevice::ComPtr<ID2D1PathGeometry> D2DDrawDevice::makeOutlineGeometry(ID2D
 }
 
 ResultCode D2DDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) {
-  if (!ensureBrushes(drawMode)) return S_FALSE;
+  // The even-odd rule fills on its own, so it needs the fill brush too.
+  if (!ensureBrushes(drawMode & kDrawEvenOdd ? drawMode | kDrawFill : drawMode)) return S_FALSE;
   QueryPtr<D2DPathGeometry> native(path);
   if (!native || !native->getGeometry()) return E_INVALIDARG;
   const State& state = top();

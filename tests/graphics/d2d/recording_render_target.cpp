@@ -191,6 +191,7 @@ void RecordingRenderTarget::PopAxisAlignedClip() {
 }
 void RecordingRenderTarget::Clear(const D2D1_COLOR_F* color) {
   calls.push_back("Clear");
+  clearColors.push_back(color ? *color : D2D1_COLOR_F{0, 0, 0, 0});
   inner->Clear(color);
 }
 void RecordingRenderTarget::BeginDraw() {

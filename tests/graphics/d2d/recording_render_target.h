@@ -33,6 +33,7 @@ class RecordingRenderTarget : public ID2D1RenderTarget {
   std::vector<std::string> calls;
   std::vector<RecordedLine> lines;
   std::vector<D2D1_RECT_F> clips;  // every PushAxisAlignedClip rectangle
+  std::vector<D2D1_COLOR_F> clearColors;
   // Set to make EndDraw answer this instead of the inner target's result.
   HRESULT endDrawResult = S_OK;
   bool overrideEndDraw = false;
