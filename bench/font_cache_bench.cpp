@@ -48,27 +48,26 @@ int main() {
   face->getStringExtentOnDevice(nullptr, kText, &extent);  // fills the cache
 
   double bestLayout = 1e30, bestHit = 1e30;
-  double sink = 0;
+  volatile double sink = 0;  // keeps the measured calls from being optimised away
   for (int run = 0; run < kRuns; ++run) {
     auto t0 = std::chrono::steady_clock::now();
     for (int i = 0; i < kLayouts; ++i) {
       auto layout = adoptCom(native->createTextLayout(kText, nullptr));
       DWRITE_TEXT_METRICS metrics{};
-      if (layout && SUCCEEDED(layout->GetMetrics(&metrics))) sink += metrics.width;
+      if (layout && SUCCEEDED(layout->GetMetrics(&metrics))) sink = sink + metrics.width;
     }
     bestLayout = std::min(bestLayout, seconds(t0) / kLayouts);
 
     auto t1 = std::chrono::steady_clock::now();
     for (int i = 0; i < kHits; ++i) {
       face->getStringExtentOnDevice(nullptr, kText, &extent);
-      sink += extent.width;
+      sink = sink + extent.width;
     }
     bestHit = std::min(bestHit, seconds(t1) / kHits);
   }
   std::printf("DirectWrite layout measurement: %.0f ns per call\n", bestLayout * 1e9);
   std::printf("cache hit:                      %.0f ns per call\n", bestHit * 1e9);
   double ratio = bestLayout / bestHit;
-  std::printf("ratio: a hit is %.0f times cheaper (%s the 20 expected)%s\n", ratio, ratio >= 20 ? "meets" : "BELOW",
-              sink < 0 ? "" : "");
+  std::printf("ratio: a hit is %.0f times cheaper (%s the 20 expected)\n", ratio, ratio >= 20 ? "meets" : "BELOW");
   return 0;
 }
