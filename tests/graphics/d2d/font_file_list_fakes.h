@@ -2,12 +2,12 @@
 // machine, with entries that can misbehave on purpose.
 #pragma once
 
-#include "graphics/interfaces/font.h"
-
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "graphics/interfaces/font.h"
 
 namespace Malvor {
 namespace TestSupport {
@@ -15,7 +15,8 @@ namespace TestSupport {
 class FakeFontFileEntry
     : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<Graphics::IFontFileEntry>> {
  public:
-  FakeFontFileEntry(std::string extension, std::wstring path) : extension(std::move(extension)), path(std::move(path)) {}
+  FakeFontFileEntry(std::string extension, std::wstring path)
+      : extension(std::move(extension)), path(std::move(path)) {}
 
   std::string extension;
   std::wstring path;
