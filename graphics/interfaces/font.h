@@ -48,9 +48,9 @@ static_assert(sizeof(FontFileInfo) == 13, "FontFileInfo is 13 bytes");
 // valid while the list is held.
 class IFontFileEntry : public FUnknown {
  public:
-  // Slot 3: writes the file's path as zero-terminated UTF-16 into a buffer
-  // of kPathCapacity units; 0 on success. The library terminates the last
-  // unit itself, so an overlong path is cut, never overrun.
+  // Slot 3: writes the file's path as zero-terminated UTF-16 into a zeroed
+  // buffer of kPathCapacity units; 0 on success. A path that leaves no
+  // terminator in the buffer is not used (the entry is skipped).
   virtual int32 getPath(char16* buffer) = 0;
   virtual void reservedSlot4() = 0;
   virtual void reservedSlot5() = 0;
