@@ -16,7 +16,7 @@ namespace {
 
 using Rect = Geometry::VRect<double>;
 
-class D2DDrawDeviceTextTest : public D2DDrawDeviceTest {
+class D2DDrawDeviceFontsTest : public D2DDrawDeviceTest {
  protected:
   // The factory's collection (borrowed; the factory keeps it).
   IFontCollection* collection() {
@@ -46,7 +46,7 @@ class D2DDrawDeviceTextTest : public D2DDrawDeviceTest {
   }
 };
 
-TEST_F(D2DDrawDeviceTextTest, TheFactoryHandsOutItsDirectWriteCollection) {
+TEST_F(D2DDrawDeviceFontsTest, TheFactoryHandsOutItsDirectWriteCollection) {
   IFontCollection* fonts = collection();
   ASSERT_NE(fonts, nullptr);
   EXPECT_EQ(fonts, collection());
@@ -56,7 +56,7 @@ TEST_F(D2DDrawDeviceTextTest, TheFactoryHandsOutItsDirectWriteCollection) {
   EXPECT_NE(fonts->findFamily(L"liberation serif"), nullptr);
 }
 
-TEST_F(D2DDrawDeviceTextTest, TheFactoryMakesAFaceFromALogFont) {
+TEST_F(D2DDrawDeviceFontsTest, TheFactoryMakesAFaceFromALogFont) {
   LOGFONTW lf{};
   lf.lfHeight = -15;
   lf.lfWeight = FW_BOLD;
@@ -71,7 +71,7 @@ TEST_F(D2DDrawDeviceTextTest, TheFactoryMakesAFaceFromALogFont) {
   EXPECT_EQ(factory->createFontFromLogFont(nullptr), nullptr);
 }
 
-TEST_F(D2DDrawDeviceTextTest, TextLandsWhereTheAlignmentPutsIt) {
+TEST_F(D2DDrawDeviceFontsTest, TextLandsWhereTheAlignmentPutsIt) {
   struct Case {
     uint32 alignment;
     int left, top;  // the quadrant of 32 x 32 that holds the text
@@ -96,7 +96,7 @@ TEST_F(D2DDrawDeviceTextTest, TextLandsWhereTheAlignmentPutsIt) {
   }
 }
 
-TEST_F(D2DDrawDeviceTextTest, CentredTextStaysOffTheEdges) {
+TEST_F(D2DDrawDeviceFontsTest, CentredTextStaysOffTheEdges) {
   IPtr<IFontFace> f = face(12);
   ASSERT_TRUE(f);
   IPermanentDrawDevice* device = beginTextDevice();
@@ -108,7 +108,7 @@ TEST_F(D2DDrawDeviceTextTest, CentredTextStaysOffTheEdges) {
   EXPECT_EQ(ink(0, 0, 64, 64), ink(16, 16, 48, 48));
 }
 
-TEST_F(D2DDrawDeviceTextTest, UnderlinedTextIsDrawnThroughALayoutWithItsLine) {
+TEST_F(D2DDrawDeviceFontsTest, UnderlinedTextIsDrawnThroughALayoutWithItsLine) {
   IPtr<IFontFace> plain = face(16);
   IPtr<IFontFace> underlined = face(16, kFontUnderline);
   ASSERT_TRUE(plain && underlined);
@@ -132,7 +132,7 @@ TEST_F(D2DDrawDeviceTextTest, UnderlinedTextIsDrawnThroughALayoutWithItsLine) {
   EXPECT_GT(ink(0, 0, 64, 64), plainInk + 20) << "the underline adds a line of pixels";
 }
 
-TEST_F(D2DDrawDeviceTextTest, FontsThatAreNotDirectWriteFacesAreRefused) {
+TEST_F(D2DDrawDeviceFontsTest, FontsThatAreNotDirectWriteFacesAreRefused) {
   IPermanentDrawDevice* device = beginTextDevice();
   ASSERT_NE(nullptr, device);
   IPtr<CountingFontFace> foreign(new CountingFontFace());
@@ -148,7 +148,7 @@ TEST_F(D2DDrawDeviceTextTest, FontsThatAreNotDirectWriteFacesAreRefused) {
   EXPECT_EQ(0, ink(0, 0, 64, 64));
 }
 
-TEST_F(D2DDrawDeviceTextTest, TheExtentIsTheLayoutsSizeAtTheOrigin) {
+TEST_F(D2DDrawDeviceFontsTest, TheExtentIsTheLayoutsSizeAtTheOrigin) {
   IPtr<IFontFace> f = face(20);
   ASSERT_TRUE(f);
   IPermanentDrawDevice* device = beginTextDevice();
@@ -170,7 +170,7 @@ TEST_F(D2DDrawDeviceTextTest, TheExtentIsTheLayoutsSizeAtTheOrigin) {
   EXPECT_EQ(0u, device->release());
 }
 
-TEST_F(D2DDrawDeviceTextTest, TheFaceMeasuresOnTheDeviceAndLeavesMetricsToItself) {
+TEST_F(D2DDrawDeviceFontsTest, TheFaceMeasuresOnTheDeviceAndLeavesMetricsToItself) {
   IPtr<IFontFace> f = face(20);
   ASSERT_TRUE(f);
   IPermanentDrawDevice* device = beginTextDevice();
