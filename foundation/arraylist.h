@@ -1,5 +1,6 @@
-// The toolkits' standard growable array, with the element equality that
-// list searches and value comparisons use.
+// The toolkits' standard growable array. Equal names the element equality
+// of the list type, so that lists of one element type with different
+// equalities are distinct value types.
 #pragma once
 
 #include "foundation/corestring.h"
@@ -22,7 +23,6 @@ template <class T, class Equal = Core::IsEqual<T>>
 class ArrayList : public std::vector<T> {
  public:
   using std::vector<T>::vector;
-  using EqualityType = Equal;
 };
 
 }  // namespace Structures

@@ -1,8 +1,8 @@
 #include "graphics/d2d/gpu_context.h"
 
-#include "graphics/d2d/composition_devices.h"
 #include "graphics/d2d/fatal_graphics_error.h"
 #include "graphics/d2d/lost_device_retry.h"
+#include "platform/dcomp/composition_platform.h"
 
 #include <dxgi1_3.h>
 
@@ -154,9 +154,13 @@ void GpuContext::createDevices() {
   if (FAILED(hr = adapter_->GetParent(__uuidof(IDXGIFactory2),
                                       reinterpret_cast<void**>(dxgiFactory_.ReleaseAndGetAddressOf()))))
     fatalGraphicsError(hr);
-  if (FAILED(hr = createCompositionDevice(dxgiDevice_.Get(), dcompDevice_.ReleaseAndGetAddressOf())))
+  // The system's DirectComposition where it has one, else our stand-in.
+  if (FAILED(hr = Platform::createCompositionDevice(dxgiDevice_.Get(), __uuidof(IDCompositionDevice),
+                                                    reinterpret_cast<void**>(dcompDevice_.ReleaseAndGetAddressOf()))))
     fatalGraphicsError(hr);
-  if (FAILED(hr = createCompositionDesktopDevice(d2dDevice_.Get(), dcompDesktopDevice_.ReleaseAndGetAddressOf())))
+  if (FAILED(hr = Platform::createCompositionDesktopDevice(
+                 d2dDevice_.Get(), __uuidof(IDCompositionDesktopDevice),
+                 reinterpret_cast<void**>(dcompDesktopDevice_.ReleaseAndGetAddressOf()))))
     fatalGraphicsError(hr);
 }
 
@@ -201,7 +205,7 @@ IDXGISwapChain1* GpuContext::createSwapChainForComposition(uint32 width, uint32 
   if (width == 0 || height == 0) return nullptr;
   return createSwapChainRebuildingLostDevices([&](IDXGISwapChain1** swapChain) {
     DXGI_SWAP_CHAIN_DESC1 desc = GpuContext::compositionSwapChainDescription(width, height);
-    return dxgiFactory_->CreateSwapChainForComposition(dxgiDevice_.Get(), &desc, nullptr, swapChain);
+    return Platform::createSwapChainForComposition(dxgiFactory_.Get(), dxgiDevice_.Get(), &desc, nullptr, swapChain);
   });
 }
 

@@ -148,8 +148,7 @@ class DomainModel : public IDomainModel<T>, public Nev::IObjectCreator<T> {
   // domain refuses C; nothing is added then.
   template <class C>
   bool registerClass(Creator<T> creator = [] { return static_cast<T*>(new C()); }) {
-    Nev::ensureReflector<C>();
-    Nev::IReflectedType* type = Nev::TypeTable::getReflectedType(Nev::typeIdOf<C>());
+    Nev::IReflectedType* type = declareClass<C>();
     if (!canRegisterType(type)) return false;
     typeRepository.add(type->getId(), nullptr);
     Nev::ReflectedEntity* entity = entities.create(type);
@@ -166,8 +165,7 @@ class DomainModel : public IDomainModel<T>, public Nev::IObjectCreator<T> {
   // Registers an abstract class: an entity without prototype or creator.
   template <class C>
   bool registerAbstractClass() {
-    Nev::ensureReflector<C>();
-    Nev::IReflectedType* type = Nev::TypeTable::getReflectedType(Nev::typeIdOf<C>());
+    Nev::IReflectedType* type = declareClass<C>();
     if (!canRegisterType(type)) return false;
     typeRepository.add(type->getId(), nullptr);
     entities.createAndAdd(type);
@@ -175,6 +173,18 @@ class DomainModel : public IDomainModel<T>, public Nev::IObjectCreator<T> {
   }
 
  private:
+  // C's resolved type, its reflector registered first. The type table's
+  // name of C is filled here too, so that later lookups from any thread
+  // only read the table.
+  template <class C>
+  static Nev::IReflectedType* declareClass() {
+    Nev::ensureReflector<C>();
+    const uint32 id = Nev::typeIdOf<C>();
+    Nev::IReflectedType* type = Nev::TypeTable::getReflectedType(id);
+    Nev::TypeTable::getTypeName(id);
+    return type;
+  }
+
   std::unique_ptr<Nev::IParentPolicy<T>> parentPolicy;
   Nev::ReflectedEntities entities;
   IEntityFactory<T>* entityFactory = nullptr;  // owned

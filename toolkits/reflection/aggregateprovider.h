@@ -67,8 +67,8 @@ IAggregatesProvider<T>* installProvider(IAggregatesProvider<T>* provider) {
 template <class T>
 const IAggregatesProvider<T>& getProvider() {
   static const Provider<T> fallback;
-  IAggregatesProvider<T>* provider = Detail::installedProvider<T>().load();
-  return provider ? *provider : fallback;
+  const IAggregatesProvider<T>* provider = Detail::installedProvider<T>().load();
+  return provider ? *provider : static_cast<const IAggregatesProvider<T>&>(fallback);
 }
 
 }  // namespace Aggregates

@@ -1,11 +1,18 @@
 #include "toolkits/reflection/threadusecounter.h"
 
+#include <mutex>
+#include <new>
+
 namespace Malvor {
 namespace Nev {
 
 namespace {
-uint64 currentThread() { return uint64(GetCurrentThreadId()); }
+uint64 currentThread() { return uint64(Threading::currentThreadId()); }
 }  // namespace
+
+ThreadUseCounter::ThreadUseCounter() { Threading::Mutex::create(lock); }
+
+ThreadUseCounter::~ThreadUseCounter() { Threading::Mutex::destroy(lock); }
 
 ThreadUseCounter& ThreadUseCounter::instance() {
   static ThreadUseCounter counter;
@@ -13,25 +20,32 @@ ThreadUseCounter& ThreadUseCounter::instance() {
 }
 
 void ThreadUseCounter::increment() {
-  std::lock_guard<std::recursive_mutex> guard(lock);
-  ++counts[currentThread()];
+  if (!lock) return;
+  std::lock_guard<Threading::IMutex> guard(*lock);
+  try {
+    ++counts[currentThread()];
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 void ThreadUseCounter::decrement() {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  if (!lock) return;
+  std::lock_guard<Threading::IMutex> guard(*lock);
   auto found = counts.find(currentThread());
   if (found == counts.end()) return;
   if (--found->second == 0) counts.erase(found);
 }
 
 int32 ThreadUseCounter::currentCount() {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  if (!lock) return 0;
+  std::lock_guard<Threading::IMutex> guard(*lock);
   auto found = counts.find(currentThread());
   return found == counts.end() ? 0 : found->second;
 }
 
 size_t ThreadUseCounter::threadCount() {
-  std::lock_guard<std::recursive_mutex> guard(lock);
+  if (!lock) return 0;
+  std::lock_guard<Threading::IMutex> guard(*lock);
   return counts.size();
 }
 

@@ -2,8 +2,9 @@
 #pragma once
 
 #include "foundation/ftypes.h"
+#include "foundation/mutex.h"
 
-#include <mutex>
+#include <memory>
 #include <unordered_map>
 
 namespace Malvor {
@@ -12,6 +13,7 @@ namespace Nev {
 class ThreadUseCounter {
  public:
   static ThreadUseCounter& instance();
+  ~ThreadUseCounter();
 
   // Raises the calling thread's count.
   void increment();
@@ -25,9 +27,11 @@ class ThreadUseCounter {
   size_t threadCount();
 
  private:
-  ThreadUseCounter() = default;
+  ThreadUseCounter();
 
-  std::recursive_mutex lock;
+  // Null only when it could not be made; the counts then stay empty, which
+  // changes no result (nothing in the library asks for them).
+  std::unique_ptr<Threading::IMutex> lock;
   std::unordered_map<uint64, int32> counts;
 };
 

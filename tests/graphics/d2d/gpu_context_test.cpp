@@ -6,6 +6,7 @@
 
 #include <objbase.h>
 
+#include <cwchar>
 #include <memory>
 #include <thread>
 
@@ -32,6 +33,20 @@ class HiddenWindow {
   }
   HWND handle = nullptr;
 };
+
+int testWindowsOfThisThread() {
+  int count = 0;
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND window, LPARAM counter) -> BOOL {
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (std::wcscmp(name, GpuContext::kTestWindowClass) == 0) ++*reinterpret_cast<int*>(counter);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&count));
+  return count;
+}
 
 // Runs `body` on a thread of its own, so that its COM state starts clean.
 template <class Body>
@@ -73,8 +88,9 @@ TEST(GpuContext, TwoContextsInOneProcessBothFindAnAdapter) {
   EXPECT_NE(nullptr, first->adapter());
   EXPECT_NE(nullptr, second->adapter());
   EXPECT_NE(first->d3dDevice(), second->d3dDevice());
-  // Neither leaves its test window behind.
-  EXPECT_EQ(nullptr, FindWindowW(GpuContext::kTestWindowClass, nullptr));
+  // Neither leaves its test window behind (on this thread, which made them:
+  // other test processes share the screen).
+  EXPECT_EQ(0, testWindowsOfThisThread());
 }
 
 namespace {
@@ -150,6 +166,22 @@ TEST(GpuContext, SwapChainForAHiddenWindowHasTheWindowDescription) {
 
   DRAWLITH_SKIP_UNDER_WINE("GetDesc1 reports scaling STRETCH and alpha mode IGNORE whatever was asked");
   EXPECT_EQ(DXGI_SCALING_NONE, desc.Scaling);
+}
+
+TEST(GpuContext, CompositionSwapChainHasTheGivenSizeAndPremultipliedBuffers) {
+  std::unique_ptr<GpuContext> context = GpuContext::create();
+  ASSERT_NE(nullptr, context);
+  ComPtr<IDXGISwapChain1> swapChain;
+  swapChain.Attach(context->createSwapChainForComposition(300, 200));
+  ASSERT_NE(nullptr, swapChain);
+  DXGI_SWAP_CHAIN_DESC1 desc{};
+  ASSERT_EQ(S_OK, swapChain->GetDesc1(&desc));
+  EXPECT_EQ(300u, desc.Width);
+  EXPECT_EQ(200u, desc.Height);
+  EXPECT_EQ(DXGI_FORMAT_B8G8R8A8_UNORM, desc.Format);
+  EXPECT_EQ(2u, desc.BufferCount);
+  EXPECT_EQ(DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL, desc.SwapEffect);
+  EXPECT_EQ(DXGI_ALPHA_MODE_PREMULTIPLIED, desc.AlphaMode);
 }
 
 TEST(GpuContext, SwapChainRequestsThatCannotBeMetGiveNullAndTheProcessGoesOn) {
