@@ -1,9 +1,9 @@
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 
+#include "graphics/d2d/d2d_native_interfaces.h"
+
 #include <algorithm>
 #include <atomic>
-
-#include "graphics/d2d/d2d_native_interfaces.h"
 
 namespace Malvor {
 namespace Graphics {

@@ -3,13 +3,13 @@
 // bitmap drop the copy it keeps for it.
 #pragma once
 
+#include "foundation/ftypes.h"
+
 #include <d2d1_1.h>
 
 #include <memory>
 #include <mutex>
 #include <vector>
-
-#include "foundation/ftypes.h"
 
 namespace Malvor {
 namespace Graphics {

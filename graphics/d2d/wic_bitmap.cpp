@@ -1,14 +1,14 @@
 #include "graphics/d2d/wic_bitmap.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdlib>
-#include <limits>
-
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_native_interfaces.h"
 #include "graphics/d2d/screen_dc.h"
 #include "graphics/d2d/wic_bitmap_accessor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
 
 namespace Malvor {
 namespace Graphics {

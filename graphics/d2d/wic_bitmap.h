@@ -2,14 +2,14 @@
 // memory, one Direct2D copy per Direct2D device that draws it.
 #pragma once
 
-#include <d2d1_1.h>
-#include <wincodec.h>
-#include <wrl/client.h>
-
 #include "foundation/funknown.h"
 #include "foundation/ireference.h"
 #include "foundation/tarray.h"
 #include "graphics/d2d/d2d_native_interfaces.h"
+
+#include <d2d1_1.h>
+#include <wincodec.h>
+#include <wrl/client.h>
 
 namespace Malvor {
 namespace Graphics {

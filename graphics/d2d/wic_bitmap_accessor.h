@@ -1,11 +1,11 @@
 // Locked pixel rows of a WIC bitmap; releasing the accessor ends the lock.
 #pragma once
 
-#include <wincodec.h>
-#include <wrl/client.h>
-
 #include "foundation/funknown.h"
 #include "graphics/interfaces/bitmap.h"
+
+#include <wincodec.h>
+#include <wrl/client.h>
 
 namespace Malvor {
 namespace Graphics {

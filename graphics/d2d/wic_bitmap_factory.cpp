@@ -1,15 +1,15 @@
 #include "graphics/d2d/wic_bitmap_factory.h"
 
+#include "foundation/streamwrapper.h"
+#include "graphics/d2d/bitmap_utilities.h"
+#include "graphics/d2d/wic_bitmap.h"
+#include "graphics/d2d/wic_codec.h"
+
 #include <shlwapi.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-#include "foundation/streamwrapper.h"
-#include "graphics/d2d/bitmap_utilities.h"
-#include "graphics/d2d/wic_bitmap.h"
-#include "graphics/d2d/wic_codec.h"
 
 namespace Malvor {
 namespace Graphics {

@@ -3,13 +3,13 @@
 // other bitmaps, and the WIC codecs.
 #pragma once
 
-#include <wincodec.h>
-#include <wrl/client.h>
-
 #include "foundation/funknown.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/recorder.h"
+
+#include <wincodec.h>
+#include <wrl/client.h>
 
 namespace Malvor {
 namespace Graphics {

@@ -1,8 +1,8 @@
 #include "graphics/d2d/wic_codec.h"
 
-#include <vector>
-
 #include "graphics/d2d/wic_image_encoder.h"
+
+#include <vector>
 
 namespace Malvor {
 namespace Graphics {

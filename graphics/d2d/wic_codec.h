@@ -2,15 +2,15 @@
 // they share a container format.
 #pragma once
 
-#include <wincodec.h>
-#include <wrl/client.h>
-
 #include "foundation/fstring.h"
 #include "foundation/funknown.h"
 #include "foundation/stringobject.h"
 #include "foundation/tarray.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/codec.h"
+
+#include <wincodec.h>
+#include <wrl/client.h>
 
 namespace Malvor {
 namespace Graphics {

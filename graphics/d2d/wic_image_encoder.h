@@ -1,14 +1,14 @@
 // Encodes bitmaps of the Direct2D back ends through a WIC encoder.
 #pragma once
 
-#include <wincodec.h>
-#include <wrl/client.h>
-
 #include "foundation/funknown.h"
 #include "foundation/tarray.h"
 #include "graphics/d2d/d2d_native_interfaces.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/codec.h"
+
+#include <wincodec.h>
+#include <wrl/client.h>
 
 namespace Malvor {
 namespace Graphics {

@@ -20,3 +20,9 @@ void installUnattendedFatalErrorNotice() { Graphics::setFatalErrorNotice(printFa
 
 }  // namespace TestSupport
 }  // namespace Malvor
+
+namespace {
+// Every test program runs unattended: a fatal graphics error is printed, not
+// shown in a message box that would wait for a click.
+const bool unattendedInstalled = (Malvor::TestSupport::installUnattendedFatalErrorNotice(), true);
+}  // namespace

@@ -442,3 +442,32 @@ TEST_F(D2DDrawDeviceTest, DeviceOnADeviceContextTargetKnowsItsDirect2DDevice) {
   context.Reset();
   EXPECT_EQ(0u, device->release());
 }
+
+TEST_F(D2DDrawDeviceTest, WindowDeviceCoversTheClientAreaAtNinetySixDpiAndIsDrivenByItsOwner) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 120, 70, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  IPermanentDrawDevice* device = factory->createPermanentDrawDeviceHWND(window);
+  ASSERT_NE(nullptr, device);
+  ID2D1RenderTarget* target = targetOf(device);
+  Microsoft::WRL::ComPtr<ID2D1HwndRenderTarget> windowTarget;
+  const IID windowTargetId = {0x2cd90698, 0x12e2, 0x11dc, {0x9f, 0xed, 0x00, 0x11, 0x43, 0xa0, 0x55, 0xf9}};
+  ASSERT_EQ(S_OK, target->QueryInterface(windowTargetId, reinterpret_cast<void**>(windowTarget.GetAddressOf())));
+  EXPECT_EQ(window, windowTarget->GetHwnd());
+  RECT client{};
+  GetClientRect(window, &client);
+  const D2D1_SIZE_U size = target->GetPixelSize();
+  EXPECT_EQ(UINT32(client.right), size.width);
+  EXPECT_EQ(UINT32(client.bottom), size.height);
+  float dpiX = 0, dpiY = 0;
+  target->GetDpi(&dpiX, &dpiY);
+  EXPECT_EQ(96.0f, dpiX);
+  EXPECT_EQ(96.0f, dpiY);
+  EXPECT_EQ(D2D1_ANTIALIAS_MODE_ALIASED, target->GetAntialiasMode());
+  device->beginDraw();
+  EXPECT_EQ(S_OK, device->drawRect(Rect{0, 0, 10, 10}, kDrawFill));
+  EXPECT_EQ(S_OK, device->endDraw());
+  windowTarget.Reset();
+  EXPECT_EQ(0u, device->release());
+  DestroyWindow(window);
+  EXPECT_EQ(nullptr, factory->createPermanentDrawDeviceHWND(window));  // no window any more
+}

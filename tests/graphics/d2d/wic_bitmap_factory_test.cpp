@@ -1,11 +1,11 @@
 // The WIC bitmap factory: bitmaps from memory, packed DIBs, GDI handles,
 // resources and rectangles of other bitmaps, and conversions between them.
+#include "graphics/d2d/wic_bitmap.h"
+#include "tests/graphics/d2d/wic_fixture.h"
+
 #include <cmath>
 #include <cstring>
 #include <limits>
-
-#include "graphics/d2d/wic_bitmap.h"
-#include "tests/graphics/d2d/wic_fixture.h"
 
 using namespace Malvor;
 using namespace Malvor::Graphics;

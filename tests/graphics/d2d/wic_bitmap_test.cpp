@@ -1,11 +1,11 @@
 // WIC bitmaps: locks, queries, DIB snapshots and drawing onto a render
 // target, also when the bitmap is larger than the target can take.
 #include "graphics/d2d/wic_bitmap.h"
+#include "tests/graphics/d2d/wic_fixture.h"
+#include "tests/support/vtable_call.h"
+#include "tests/support/wine_detect.h"
 
 #include <cstring>
-
-#include "tests/graphics/d2d/wic_fixture.h"
-#include "tests/support/wine_detect.h"
 
 using namespace Malvor;
 using namespace Malvor::Graphics;
@@ -47,6 +47,24 @@ TEST_F(WICBitmapTest, AnswersItsInterfacesInOrder) {
   EXPECT_EQ(bitmap->queryInterface(fuidData(IBitmapPixelAccessor::iid), &part), E_NOINTERFACE);
   EXPECT_EQ(part, nullptr);
   EXPECT_EQ(bitmap->queryInterface(fuidData(IBitmap::iid), nullptr), E_INVALIDARG);
+}
+
+// As a host built with another compiler calls them: by slot number.
+TEST_F(WICBitmapTest, SlotsAsAHostCallsThem) {
+  Geometry::VSize<double> size{6, 5};
+  auto* bitmap = callSlot<IBitmap*>(factory, 5, &size);  // IBitmapFactory::createBitmap
+  ASSERT_NE(bitmap, nullptr);
+  auto reported = callSlotReturningRecord<Geometry::VSize<double>>(bitmap, 3);  // IBitmap::getSize
+  EXPECT_EQ(reported.width, 6);
+  EXPECT_EQ(reported.height, 5);
+  auto* pixels = callSlot<IBitmapPixelAccessor*>(bitmap, 4, uint32(kLockPremultiplied));  // IBitmap::lockPixels
+  ASSERT_NE(pixels, nullptr);
+  EXPECT_EQ(callSlot<int32>(pixels, 3), kPixelFormatBGRA);  // getPixelFormat
+  EXPECT_GE(callSlot<uint32>(pixels, 4), 24u);              // getRowBytes
+  EXPECT_EQ(callSlot<uint8*>(pixels, 5, uint32(5)), nullptr);  // getRow past the end
+  EXPECT_EQ(callSlot<uint32>(pixels, 2), 0u);                  // release
+  EXPECT_NE(callSlot<HBITMAP>(bitmap, 5), nullptr);            // IWinBitmap::getHBITMAP
+  EXPECT_EQ(callSlot<uint32>(bitmap, 2), 0u);
 }
 
 TEST_F(WICBitmapTest, StraightAndPremultipliedLocks) {

@@ -1,14 +1,14 @@
 // The Direct2D factory hands out the WIC bitmap factory, and its
 // destruction makes bitmaps drop their copies for its device.
-#include <gtest/gtest.h>
-#include <wrl/client.h>
-
-#include <thread>
-
 #include "graphics/d2d/d2d_factory.h"
 #include "graphics/d2d/d2d_native_interfaces.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/drawlith.h"
+
+#include <gtest/gtest.h>
+#include <wrl/client.h>
+
+#include <thread>
 
 using namespace Malvor;
 using namespace Malvor::Graphics;

@@ -2,6 +2,9 @@
 // factory over it, Direct2D devices of their own, and small pixel helpers.
 #pragma once
 
+#include "graphics/d2d/wic_bitmap_factory.h"
+#include "graphics/interfaces/bitmap.h"
+
 #include <d2d1_1.h>
 #include <d3d11.h>
 #include <gtest/gtest.h>
@@ -9,9 +12,6 @@
 #include <wrl/client.h>
 
 #include <vector>
-
-#include "graphics/d2d/wic_bitmap_factory.h"
-#include "graphics/interfaces/bitmap.h"
 
 namespace Malvor {
 namespace TestSupport {

@@ -1,11 +1,11 @@
 // Direct2D copies of WIC bitmaps: one per device, dropped when the device
 // goes away, when the bitmap is locked or when it is destroyed.
-#include <cstring>
-
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/wic_bitmap.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "tests/graphics/d2d/wic_fixture.h"
+
+#include <cstring>
 
 using namespace Malvor;
 using namespace Malvor::Graphics;
