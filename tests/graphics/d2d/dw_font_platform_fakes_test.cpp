@@ -1,13 +1,13 @@
 // DirectWrite faces over platform objects that behave like older or broken
 // systems: a font without IDWriteFont1, a font whose design units per em are
 // 0, and a family name too long for a LOGFONTW.
-#include <cmath>
-#include <cstring>
-#include <cwchar>
-
 #include "graphics/d2d/dw_design_metrics.h"
 #include "platform/com_adopt.h"
 #include "tests/graphics/d2d/dwrite_fixture.h"
+
+#include <cmath>
+#include <cstring>
+#include <cwchar>
 
 namespace Malvor {
 namespace {

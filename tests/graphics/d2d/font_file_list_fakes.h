@@ -2,12 +2,12 @@
 // machine, with entries that can misbehave on purpose.
 #pragma once
 
+#include "graphics/interfaces/font.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include "graphics/interfaces/font.h"
 
 namespace Malvor {
 namespace TestSupport {
