@@ -18,7 +18,7 @@ using namespace Malvor::Graphics::Recorder;
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 constexpr int kCommands = 100000;
 constexpr size_t kBitmapBytes = 4u << 20;
 

@@ -43,8 +43,8 @@ class DrawEllipse : public Command {
   int32 mode = 0;
 };
 
-// drawPath: the path at index `path` of the path list, drawMode, and matrix when
-// useMatrix is true (else no transform, and matrix stays the identity).
+// drawPath: the path at index `path` of the path list, drawMode, and matrix
+// when useMatrix is true (else no transform; matrix stays the identity).
 class DrawPath : public Command {
   MALVOR_RECORDER_CLASS(DrawPath)
 
@@ -83,7 +83,7 @@ class DrawBitmap : public Command {
 };
 
 // drawBitmapStretched: the bitmap, destRect, alpha. The class name, which is
-// also the stored element name, is spelled so..
+// also the stored element name, is spelled so.
 class DrawBitmapStreched : public Command {
   MALVOR_RECORDER_CLASS(DrawBitmapStreched)
 
@@ -261,7 +261,7 @@ class DrawRadialGradient : public Command {
 };
 
 // drawBitmapExt2 (IDrawDeviceExt2): the bitmap, scaleFactor, sourceRect,
-// destPoint, alpha. scaleFactor is reflected before alpha..
+// destPoint, alpha. scaleFactor is stored before alpha.
 class DrawBitmapExt2 : public Command {
   MALVOR_RECORDER_CLASS(DrawBitmapExt2)
 

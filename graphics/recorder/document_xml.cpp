@@ -8,14 +8,6 @@ namespace Recorder {
 
 namespace {
 
-template <class List>
-void ensureList(Document& document, IPtr<List>& member, const char* name) {
-  if (member) return;
-  Domain& domain = Domain::get();
-  member = static_cast<List*>(domain.createByName(name));
-  if (member) domain.getParentPolicy()->setParent(&document, member.get());
-}
-
 bool isDocument(const Object& object) {
   const Nev::IReflectedType* type = Nev::TypeTable::getReflectedType(object.getTypeId());
   return type && type->isA(Nev::typeIdOf<Document>());
@@ -41,14 +33,7 @@ IPtr<Document> loadDocument(IBStream* stream) {
   IPtr<Object> root = readRootObject(*archive);
   if (!root || !isDocument(*root)) return IPtr<Document>();
   IPtr<Document> document = IPtr<Document>::share(static_cast<Document*>(root.get()));
-  ensureList(*document, document->commands, "CommandList");
-  ensureList(*document, document->fonts, "FontList");
-  ensureList(*document, document->bitmaps, "BitmapList");
-  ensureList(*document, document->graphicsPaths, "GraphicsPathList");
-  ensureList(*document, document->gradients, "GradientList");
-  ensureList(*document, document->fastLines, "FastLinesList");
-  ensureList(*document, document->fastRects, "FastRectsList");
-  ensureList(*document, document->lineStyles, "LineStyleList");
+  completeLists(*document);
   return document;
 }
 

@@ -111,24 +111,28 @@ Nev::IObjectCreator<Object>* objectCreator() {
 
 namespace {
 template <class List>
-void addList(Document& document, IPtr<List>& member, const char* name) {
+void completeList(Document& document, IPtr<List>& member, const char* name) {
+  if (member) return;
   Domain& domain = Domain::get();
   member = static_cast<List*>(domain.createByName(name));
   if (member) domain.getParentPolicy()->setParent(&document, member.get());
 }
 }  // namespace
 
+void completeLists(Document& document) {
+  completeList(document, document.commands, "CommandList");
+  completeList(document, document.fonts, "FontList");
+  completeList(document, document.bitmaps, "BitmapList");
+  completeList(document, document.graphicsPaths, "GraphicsPathList");
+  completeList(document, document.gradients, "GradientList");
+  completeList(document, document.fastLines, "FastLinesList");
+  completeList(document, document.fastRects, "FastRectsList");
+  completeList(document, document.lineStyles, "LineStyleList");
+}
+
 IPtr<Document> createDocument() {
   IPtr<Document> document(static_cast<Document*>(Domain::get().createByName("DrawRecordingPol")));
-  if (!document) return document;
-  addList(*document, document->commands, "CommandList");
-  addList(*document, document->fonts, "FontList");
-  addList(*document, document->bitmaps, "BitmapList");
-  addList(*document, document->graphicsPaths, "GraphicsPathList");
-  addList(*document, document->gradients, "GradientList");
-  addList(*document, document->fastLines, "FastLinesList");
-  addList(*document, document->fastRects, "FastRectsList");
-  addList(*document, document->lineStyles, "LineStyleList");
+  if (document) completeLists(*document);
   return document;
 }
 

@@ -33,6 +33,10 @@ Nev::IObjectCreator<Object>* objectCreator();
 // and size (0, 0).
 IPtr<Document> createDocument();
 
+// Gives the document an empty list, with the document as its parent, for
+// each of the eight lists it lacks.
+void completeLists(Document& document);
+
 // One line describing an object: its reflected name, then every reflected
 // field as name=text in field order, as it is stored in XML:
 // "DrawLine [id=0, start=1,2, end=3.5,4]".

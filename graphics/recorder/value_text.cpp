@@ -4,10 +4,8 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdint>
 #include <limits>
 #include <system_error>
-#include <vector>
 
 namespace Malvor {
 namespace Graphics {
@@ -40,18 +38,34 @@ float toFloat(double value) {
   return float(value);
 }
 
-// Reads parts.size() numbers into the values in order; stops at the first
-// part without a number.
-bool readParts(const std::vector<Core::StringView>& parts, double* const* values) {
-  for (size_t i = 0; i < parts.size(); ++i)
-    if (!readNumber(parts[i], *values[i])) return false;
-  return true;
+size_t countParts(Core::StringView text, char separator) {
+  size_t parts = 1;
+  for (char c : text)
+    if (c == separator) ++parts;
+  return parts;
 }
 
+// Calls fn with every part between separators (empty ones included, one
+// empty part for an empty text) until it answers false; answers whether
+// every call answered true.
+template <class Fn>
+bool forEachPart(Core::StringView text, char separator, Fn&& fn) {
+  size_t start = 0;
+  for (;;) {
+    size_t end = text.find(separator, start);
+    if (end == Core::StringView::npos) end = text.size();
+    if (!fn(Core::StringView(text.substr(start, end - start)))) return false;
+    if (end == text.size()) return true;
+    start = end + 1;
+  }
+}
+
+// Exactly as many parts as values, read in order; the first part without a
+// number ends the reading.
 bool parseFixed(Core::StringView text, std::initializer_list<double*> values) {
-  const std::vector<Core::StringView> parts = Core::split(text, ',', false);
-  if (parts.size() != values.size()) return false;
-  return readParts(parts, values.begin());
+  if (countParts(text, ',') != values.size()) return false;
+  double* const* next = values.begin();
+  return forEachPart(text, ',', [&next](Core::StringView part) { return readNumber(part, **next++); });
 }
 
 std::string joinNumbers(std::initializer_list<double> values) {
@@ -135,27 +149,28 @@ bool parseTransformMatrix(Core::StringView text, Geometry::VTransform<double>& m
 }
 
 bool parseColor(Core::StringView text, ColorDesc& color) {
-  const std::vector<Core::StringView> parts = Core::split(text, ',', false);
-  if (parts.size() != 4) return false;
-  const uint32 red = uint32(readInteger(parts[0])) & 0xFF;
-  const uint32 green = uint32(readInteger(parts[1])) & 0xFF;
-  const uint32 blue = uint32(readInteger(parts[2])) & 0xFF;
-  const uint32 alpha = uint32(readInteger(parts[3])) & 0xFF;
-  color.argb = alpha << 24 | red << 16 | green << 8 | blue;
+  if (countParts(text, ',') != 4) return false;
+  uint32 bytes[4];
+  uint32* next = bytes;
+  forEachPart(text, ',', [&next](Core::StringView part) {
+    *next++ = uint32(readInteger(part)) & 0xFF;
+    return true;
+  });
+  color.argb = bytes[3] << 24 | bytes[0] << 16 | bytes[1] << 8 | bytes[2];
   return true;
 }
 
 bool parseCoordList(Core::StringView text, FloatList& list) {
-  for (Core::StringView part : Core::split(text, ',', false)) {
+  return forEachPart(text, ',', [&list](Core::StringView part) {
     double value = 0;
     if (!readNumber(part, value)) return false;
     list.push_back(toFloat(value));
-  }
-  return true;
+    return true;
+  });
 }
 
 bool parseLineStyle(Core::StringView text, LineStyle& style) {
-  for (Core::StringView part : Core::split(text, ';', false)) {
+  return forEachPart(text, ';', [&style](Core::StringView part) {
     if (startsWith(part, "cap=")) {
       if (endsWith(part, "butt"))
         style.cap = LineStyle::kCapButt;
@@ -175,9 +190,9 @@ bool parseLineStyle(Core::StringView text, LineStyle& style) {
       else
         return false;
     } else if (startsWith(part, "miterLimit=")) {
-      if (!readNumber(part.substr(11), style.miterLimit)) return false;
+      return readNumber(part.substr(11), style.miterLimit);
     } else if (startsWith(part, "dashOffset=")) {
-      if (!readNumber(part.substr(11), style.dashOffset)) return false;
+      return readNumber(part.substr(11), style.dashOffset);
     } else if (startsWith(part, "dashCount=")) {
       // Negative counts wrap; the range reaches up to the largest uint32 so
       // that every count the writer writes reads back as it was.
@@ -185,14 +200,12 @@ bool parseLineStyle(Core::StringView text, LineStyle& style) {
                                                            std::numeric_limits<uint32>::max()));
     } else if (startsWith(part, "dashLengths=")) {
       uint32 index = 0;
-      for (Core::StringView length : Core::split(part.substr(12), ',', false)) {
-        if (index == LineStyle::kMaxDashes) return false;
-        if (!readNumber(length, style.dashLengths[index])) return false;
-        ++index;
-      }
+      return forEachPart(part.substr(12), ',', [&style, &index](Core::StringView length) {
+        return index < uint32(LineStyle::kMaxDashes) && readNumber(length, style.dashLengths[index++]);
+      });
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 std::string formatPoint(const Geometry::VPoint<double>& point) { return joinNumbers({point.x, point.y}); }

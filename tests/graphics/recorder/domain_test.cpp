@@ -148,3 +148,35 @@ TEST(RecorderDomain, TheFormatIsBuiltOnceAndServesEveryEntity) {
   EXPECT_EQ(format.findFieldSerializer(lineId, "kind"), nullptr);
   ASSERT_NE(format.getEntitySerializer(lineId), nullptr);
 }
+
+TEST(RecorderDomain, TheSevenValueTypesAreKnownToTheTypeTableUnderDefaultNames) {
+  struct Known {
+    uint32 id;
+    uint32 size;
+  };
+  const Known known[] = {
+      {Nev::typeIdOf<Geometry::VPoint<double>>(), uint32(sizeof(Geometry::VPoint<double>))},
+      {Nev::typeIdOf<Geometry::VSize<double>>(), uint32(sizeof(Geometry::VSize<double>))},
+      {Nev::typeIdOf<Geometry::VRect<double>>(), uint32(sizeof(Geometry::VRect<double>))},
+      {Nev::typeIdOf<Geometry::VTransform<double>>(), uint32(sizeof(Geometry::VTransform<double>))},
+      {Nev::typeIdOf<ColorDesc>(), uint32(sizeof(ColorDesc))},
+      {Nev::typeIdOf<Graphics::LineStyle>(), uint32(sizeof(Graphics::LineStyle))},
+      {Nev::typeIdOf<FloatList>(), uint32(sizeof(FloatList))},
+  };
+  for (const Known& k : known) {
+    ASSERT_FALSE(Nev::TypeTable::isUnregistered(k.id)) << k.id;
+    EXPECT_EQ(Nev::TypeTable::getEntry(k.id)->instanceSize, k.size) << k.id;
+    EXPECT_EQ(Nev::TypeTable::getTypeName(k.id), "type_" + std::to_string(k.id));
+    EXPECT_FALSE(Nev::TypeTable::hasReflector(k.id)) << k.id;
+  }
+  // The document's properties are the one reflected value struct.
+  EXPECT_TRUE(Nev::TypeTable::hasReflector(Nev::typeIdOf<DocProps>()));
+  EXPECT_EQ(Nev::TypeTable::getTypeName(Nev::typeIdOf<DocProps>()), "document-props");
+  // Colours compare by their word.
+  IPtr<SetPenColor> a = make<SetPenColor>("SetPenColor"), b = make<SetPenColor>("SetPenColor");
+  Nev::IField* color = a->getReflectedEntity()->getReflectedType()->findField("color");
+  a->color = 0x01020304u;
+  EXPECT_FALSE(color->isEqual(a.get(), b.get()));
+  b->color = 0x01020304u;
+  EXPECT_TRUE(color->isEqual(a.get(), b.get()));
+}

@@ -243,3 +243,17 @@ TEST(HostileRecording, ADocumentBuiltAndReleasedLeavesNothing) {
   }
   EXPECT_EQ(liveHeapBlocks(), before);
 }
+
+TEST(HostileRecording, PathSegmentsOfUnknownShapeStayAsRead) {
+  IPtr<Document> document = load(
+      "<DrawRecordingPol><GraphicsPathList><GraphicsPath><Figure><GraphicsPathLine to=\"1,1\" pointsUsed=\"7\" />"
+      "</Figure></GraphicsPath></GraphicsPathList></DrawRecordingPol>");
+  ASSERT_TRUE(document);
+  ASSERT_EQ(document->graphicsPaths->getCount(), 1u);
+  const GraphicsPath& path = *document->graphicsPaths->items[0];
+  ASSERT_EQ(path.figures.size(), 1u);
+  ASSERT_EQ(path.figures[0]->lines.size(), 1u);
+  EXPECT_EQ(path.figures[0]->lines[0]->pointsUsed, 7u);
+  EXPECT_EQ(path.figures[0]->lines[0]->getParent(), path.figures[0].get());
+  EXPECT_EQ(path.figures[0]->getParent(), &path);
+}
