@@ -50,6 +50,10 @@ ULONG IStreamWrapper::Release() {
 }
 
 HRESULT IStreamWrapper::Read(void* buffer, ULONG size, ULONG* sizeRead) {
+  if (gap > 0) {  // past the end: nothing to read
+    if (sizeRead) *sizeRead = 0;
+    return S_FALSE;
+  }
   ULONG total = 0;
   HRESULT result = S_OK;
   while (total < size || size == 0) {
@@ -70,7 +74,22 @@ HRESULT IStreamWrapper::Read(void* buffer, ULONG size, ULONG* sizeRead) {
   return result;
 }
 
+bool IStreamWrapper::fillGap() {
+  static const char zeros[4096] = {};
+  while (gap > 0) {
+    const int32 chunk = gap < int64(sizeof(zeros)) ? int32(gap) : int32(sizeof(zeros));
+    int32 n = 0;
+    if (stream->write(const_cast<char*>(zeros), chunk, &n) != S_OK || n != chunk) return false;
+    gap -= chunk;
+  }
+  return true;
+}
+
 HRESULT IStreamWrapper::Write(const void* buffer, ULONG size, ULONG* sizeWritten) {
+  if (gap > 0 && size > 0 && (!stream || !fillGap())) {
+    if (sizeWritten) *sizeWritten = 0;
+    return STG_E_WRITEFAULT;
+  }
   ULONG total = 0;
   HRESULT result = S_OK;
   while (total < size || size == 0) {
@@ -92,15 +111,36 @@ HRESULT IStreamWrapper::Write(const void* buffer, ULONG size, ULONG* sizeWritten
 }
 
 HRESULT IStreamWrapper::Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) {
+  if (newPosition) newPosition->QuadPart = 0;
+  if (!stream || origin > STREAM_SEEK_END) return STG_E_INVALIDFUNCTION;
   int64 position = 0;
-  ResultCode r = stream && origin <= DWORD(INT32_MAX) ? stream->seek(move.QuadPart, int32(origin), &position)
-                                                     : E_INVALIDARG;
-  if (FAILED(r)) {
-    if (newPosition) newPosition->QuadPart = 0;
-    return STG_E_INVALIDFUNCTION;
+  // A relative move from a position past the end counts from that position.
+  ResultCode r = origin == STREAM_SEEK_CUR && gap > 0 ? E_INVALIDARG
+                                                      : stream->seek(move.QuadPart, int32(origin), &position);
+  if (SUCCEEDED(r)) {
+    gap = 0;
+    if (newPosition) newPosition->QuadPart = ULONGLONG(position < 0 ? 0 : position);
+    return passedOn(r);
   }
-  if (newPosition) newPosition->QuadPart = ULONGLONG(position < 0 ? 0 : position);
-  return passedOn(r);
+  // A COM stream may be positioned past its end: the wrapped stream stays
+  // at its end and the difference is kept for the next write.
+  int64 here = 0, end = 0;
+  if (stream->tell(&here) != S_OK || stream->seek(0, IBStream::kSeekEnd, &end) != S_OK)
+    return STG_E_INVALIDFUNCTION;
+  const int64 base = origin == STREAM_SEEK_SET ? 0 : origin == STREAM_SEEK_CUR ? here + gap : end;
+  const bool representable = move.QuadPart >= 0 ? base <= INT64_MAX - move.QuadPart : base + move.QuadPart >= 0;
+  const int64 target = representable ? base + move.QuadPart : -1;
+  if (target > end) {
+    gap = target - end;
+  } else if (target < 0 || gap == 0 || stream->seek(target, IBStream::kSeekSet, nullptr) != S_OK) {
+    // Refused by the wrapped stream for a reason of its own.
+    stream->seek(here, IBStream::kSeekSet, nullptr);
+    return STG_E_INVALIDFUNCTION;
+  } else {
+    gap = 0;
+  }
+  if (newPosition) newPosition->QuadPart = ULONGLONG(target);
+  return S_OK;
 }
 
 HRESULT IStreamWrapper::SetSize(ULARGE_INTEGER newSize) {

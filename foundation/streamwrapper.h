@@ -49,8 +49,16 @@ class IStreamWrapper : public IStream {
   virtual ~IStreamWrapper();
 
  private:
+  // Pads the wrapped stream with zeros up to a position past its end that a
+  // seek asked for; false when the padding could not be written.
+  bool fillGap();
+
   int32 refCount;
   IBStream* stream;
+  // Bytes between the wrapped stream's end, where it is positioned, and the
+  // position a seek past the end asked for. A COM stream may be positioned
+  // there; the next write fills the gap with zeros.
+  int64 gap = 0;
 };
 
 }  // namespace Malvor

@@ -2,6 +2,7 @@
 
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
+#include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/filter.h"
 #include "graphics/interfaces/font.h"
@@ -37,7 +38,7 @@ IBitmapFactory* D2DFactory::getBitmapFactory() {
 }
 
 IBitmapFilterFactory* D2DFactory::getBitmapFilterFactory() {
-  return bitmapFilterFactory.get([]() -> IBitmapFilterFactory* { return nullptr; });
+  return bitmapFilterFactory.get([this] { return BitmapFilterFactory::create(static_cast<IFactory2*>(this)); });
 }
 
 IFontCollection* D2DFactory::getFontCollection() {

@@ -2,6 +2,8 @@
 
 #include "graphics/d2d/d2d_factory.h"
 #include "graphics/dcomp/dcomp_factory.h"
+#include "graphics/gdi/gdi_factory.h"
+#include "graphics/gdiplus/gdiplus_factory.h"
 
 #include <cstring>
 
@@ -14,8 +16,8 @@ BackendCreators& backendCreators() {
   static BackendCreators creators{
       createDCompFactory,
       createD2DFactory,
-      nullptr,
-      nullptr,
+      GdiFactoryImpl::create,
+      GdiPlusFactoryImpl::create,
   };
   return creators;
 }

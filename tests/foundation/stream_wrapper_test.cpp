@@ -6,6 +6,7 @@
 #include <wincodec.h>
 
 #include <cstring>
+#include <string>
 
 using namespace Malvor;
 using TestSupport::ScriptedStream;
@@ -310,3 +311,38 @@ TEST(IStreamWrapper, WicRoundTripsAPng) {
 }
 
 }  // namespace
+
+TEST(IStreamWrapper, SeekPastTheEndLikeACOMStream) {
+  // Encoders such as TIFF's seek past the end and write there; the bytes in
+  // between read back as zeros.
+  IPtr<Core::MemoryStreamBase<>> memory(new Core::MemoryStreamBase<>());
+  IStreamWrapper* wrapper = new IStreamWrapper(memory.get());
+  ULONG n = 0;
+  ASSERT_EQ(wrapper->Write("ab", 2, &n), S_OK);
+  ULARGE_INTEGER at{};
+  LARGE_INTEGER move{};
+  move.QuadPart = 6;
+  ASSERT_EQ(wrapper->Seek(move, STREAM_SEEK_SET, &at), S_OK);
+  EXPECT_EQ(at.QuadPart, 6u);
+  move.QuadPart = 0;
+  ASSERT_EQ(wrapper->Seek(move, STREAM_SEEK_CUR, &at), S_OK);
+  EXPECT_EQ(at.QuadPart, 6u);
+  char buf[4];
+  EXPECT_EQ(wrapper->Read(buf, 4, &n), S_FALSE);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(memory->size(), 2u);  // nothing is written until a write comes
+  ASSERT_EQ(wrapper->Write("cd", 2, &n), S_OK);
+  ASSERT_EQ(memory->size(), 8u);
+  EXPECT_EQ(std::string(memory->data(), 8), std::string("ab\0\0\0\0cd", 8));
+  move.QuadPart = -1;
+  EXPECT_EQ(wrapper->Seek(move, STREAM_SEEK_SET, &at), STG_E_INVALIDFUNCTION);
+  move.QuadPart = 3;
+  EXPECT_EQ(wrapper->Seek(move, STREAM_SEEK_END, &at), S_OK);
+  EXPECT_EQ(at.QuadPart, 11u);
+  move.QuadPart = 1;
+  ASSERT_EQ(wrapper->Seek(move, STREAM_SEEK_SET, &at), S_OK);  // back inside: the gap is gone
+  EXPECT_EQ(wrapper->Read(buf, 1, &n), S_OK);
+  EXPECT_EQ(buf[0], 'b');
+  EXPECT_EQ(memory->size(), 8u);
+  wrapper->Release();
+}
