@@ -8,6 +8,7 @@
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/font.h"
 #include "graphics/interfaces/path.h"
+#include "platform/com_adopt.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -263,8 +264,7 @@ ResultCode D2DDrawDevice::drawString(const char16* text, const Geometry::VRect<d
     return S_OK;
   }
   const Geometry::VSize<double> box{rect.width, rect.height};
-  ComPtr<IDWriteTextLayout> layout;
-  layout.Attach(face->createTextLayout(text, &box));
+  ComPtr<IDWriteTextLayout> layout = adoptCom(face->createTextLayout(text, &box));
   if (!layout) return S_FALSE;
   layout->SetUnderline(TRUE, DWRITE_TEXT_RANGE{0, length});
   renderTarget->DrawTextLayout(toD2DPoint(Geometry::VPoint<double>{rect.x, rect.y}), layout.Get(), brush,
@@ -276,8 +276,7 @@ ResultCode D2DDrawDevice::getStringExtent(IFontFace* font, const char16* text, G
   if (!font || !text || !out) return E_INVALIDARG;
   QueryPtr<ID2DFontFace> face(font);
   if (!face || !face->getTextFormat()) return S_FALSE;
-  ComPtr<IDWriteTextLayout> layout;
-  layout.Attach(face->createTextLayout(text, nullptr));
+  ComPtr<IDWriteTextLayout> layout = adoptCom(face->createTextLayout(text, nullptr));
   if (!layout) return S_FALSE;
   DWRITE_TEXT_METRICS metrics{};
   if (SUCCEEDED(layout->GetMetrics(&metrics)))

@@ -2,6 +2,7 @@
 
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/dw_font_collection.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/interfaces/bitmapfactory.h"
@@ -44,7 +45,8 @@ IBitmapFilterFactory* D2DFactory::getBitmapFilterFactory() {
 
 IFontCollection* D2DFactory::getFontCollection() {
   if (!context) return nullptr;
-  return fontCollection.get([]() -> IFontCollection* { return nullptr; });
+  IDWriteFactory* dwrite = context->dwriteFactory();
+  return fontCollection.get([dwrite]() -> IFontCollection* { return DWFontCollection::create(dwrite); });
 }
 
 IDrawRecorderFactory* D2DFactory::getDrawRecorderFactory() {

@@ -21,23 +21,74 @@ class IFontCollection : public FUnknown {
   virtual IFontDescription* getFamily(int32 index) = 0;
   // Slot 5: the family of that name (borrowed), or null when absent.
   virtual IFontDescription* findFamily(const char16* name) = 0;
-  // Slot 6: adds private fonts from the files of the host's list whose
-  // extension is "ttf" or "otf" (any case); S_OK even when no file could be
-  // used. The list object's slot 4 answers the next file entry (null after
-  // the last) and its slot 5 starts again from the first. An entry's slot 11
-  // fills a 13-byte record (a 32-bit value the library does not read, then
-  // the extension as 8-bit text of at most 8 characters and a terminating
-  // zero) and its slot 3 writes the file's path as UTF-16 into a buffer of
-  // 1024 units; both answer 0 on success.
+  // Slot 6: adds private fonts from the files of the host's list (an
+  // IFontFileList, below) whose extension is "ttf" or "otf" (any case); their
+  // families follow the ones already there. S_OK even when no file could be
+  // used (the collection is then unchanged); E_INVALIDARG for a null list.
+  // The collection may keep a reference to the list while the platform
+  // enumerates its files.
   virtual ResultCode addFontFiles(FUnknown* fileList) = 0;
 
   MALVOR_DECLARE_IID("{0E4C83AD-5AAB-4614-9D81-606CBD6D3B9D}");
 };
 
+// What a file entry tells about its file (IFontFileEntry slot 11): 13
+// bytes, packed.
+#pragma pack(push, 1)
+struct FontFileInfo {
+  uint32 reserved;     // not read by the library
+  char8 extension[9];  // at most 8 characters and a terminating zero, no dot
+};
+#pragma pack(pop)
+static_assert(sizeof(FontFileInfo) == 13, "FontFileInfo is 13 bytes");
+
+// One file of a host's font-file list; implemented by the host. The library
+// calls only slots 3 and 11, never queries an entry and never counts
+// references on one: the entries the list answers are borrowed and must stay
+// valid while the list is held.
+class IFontFileEntry : public FUnknown {
+ public:
+  // Slot 3: writes the file's path as zero-terminated UTF-16 into a zeroed
+  // buffer of kPathCapacity units; 0 on success. A path that leaves no
+  // terminator in the buffer is not used (the entry is skipped).
+  virtual int32 getPath(char16* buffer) = 0;
+  virtual void reservedSlot4() = 0;
+  virtual void reservedSlot5() = 0;
+  virtual void reservedSlot6() = 0;
+  virtual void reservedSlot7() = 0;
+  virtual void reservedSlot8() = 0;
+  virtual void reservedSlot9() = 0;
+  virtual void reservedSlot10() = 0;
+  // Slot 11: fills info; 0 on success. The library clears `reserved`, the
+  // first character and the last byte of `extension` before the call.
+  virtual int32 getFileInfo(FontFileInfo* info) = 0;
+
+  static constexpr int32 kPathCapacity = 1024;
+
+  MALVOR_DECLARE_IID("{DBEBB75C-8C6D-4648-8D44-1C9B9B0FCC1F}");
+};
+
+// A host's list of font files, handed to IFontCollection::addFontFiles as
+// FUnknown and called by slot number (never queried: the identifier is for
+// the host's own use); implemented by the host. The library adds a
+// reference to the list while it uses it.
+class IFontFileList : public FUnknown {
+ public:
+  virtual void reservedSlot3() = 0;
+  // Slot 4: the next entry (borrowed), or null after the last.
+  virtual IFontFileEntry* nextEntry() = 0;
+  // Slot 5: starts again from the first entry.
+  virtual void restart() = 0;
+
+  MALVOR_DECLARE_IID("{F79C199D-11D4-408C-95F6-3C4A868D97A8}");
+};
+
 // The Direct2D back end's collection.
 class ID2DFontCollection : public IFontCollection {
  public:
-  // Slot 7: a new face matching the LOGFONTW, or null.
+  // Slot 7: a new face of the family the LOGFONTW names, |lfHeight| in size;
+  // null for a null record, an lfHeight of INT_MIN or a font the platform
+  // does not find.
   virtual IFontFace* createFontFromLogFont(const LOGFONTW* logFont) = 0;
 
   MALVOR_DECLARE_IID("{074BF6B1-CFD6-E945-00B3-6DEDD2DFB3A4}");
@@ -68,8 +119,16 @@ class IFontFace : public FUnknown {
   virtual uint32 getStyle() = 0;
   // Slot 7: the advance width of the text.
   virtual ResultCode getStringWidth(const char16* text, double* width) = 0;
-  // Slot 8: the metrics as the device measures them; the device may be null,
-  // and a device that cannot measure leaves it to the face.
+  // Slots 8 to 10 measure on a draw device; the device may be null, and a
+  // device that cannot measure leaves it to the face. The Direct2D and GDI
+  // faces compute their metrics once and remember the extents of the 100
+  // texts used most recently, whatever device measured them: one face
+  // measured on several devices shares one cache, so the first device's
+  // measurement of a text is the one answered afterwards on every device.
+  // Measuring failures are not reported (S_OK); E_INVALIDARG for a null text
+  // or out pointer.
+  //
+  // Slot 8: the metrics as the device (or else the face) measures them.
   virtual ResultCode getFontMetricsOnDevice(IDrawDevice* device, FontMetrics* out) = 0;
   // Slot 9: width and height of the text laid out on the device, as a
   // rectangle (the faces of this library report x = y = 0).
