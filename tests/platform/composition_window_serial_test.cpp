@@ -1,0 +1,257 @@
+// The stand-in compositor presenting into windows: what a commit composes
+// (read back through the compositor's last frame, and from the screen).
+#include "tests/platform/composition_fixture.h"
+#include "tests/support/composition_control.h"
+
+#include <gtest/gtest.h>
+
+using namespace Malvor;
+using namespace Malvor::TestSupport;
+
+namespace {
+
+const D2D1_COLOR_F kWhite = {1, 1, 1, 1};
+const D2D1_COLOR_F kRed = {1, 0, 0, 1};
+const D2D1_COLOR_F kGreen = {0, 1, 0, 1};
+const D2D1_COLOR_F kBlue = {0, 0, 1, 1};
+constexpr uint32 kOpaqueWhite = 0xffffffffu;
+constexpr uint32 kOpaqueRed = 0xffff0000u;
+constexpr uint32 kOpaqueGreen = 0xff00ff00u;
+constexpr uint32 kOpaqueBlue = 0xff0000ffu;
+
+class CompositionWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(devices.create()) << "no Direct3D/Direct2D/composition devices";
+    if (!Platform::isCompositionStandIn(devices.desktop.Get())) GTEST_SKIP() << "the system serves composition here";
+    ASSERT_TRUE(window.handle());
+    ASSERT_HRESULT_SUCCEEDED(devices.desktop->CreateTargetForHwnd(window.handle(), FALSE, &target));
+    root = visualWith(kWidth, kHeight, &kWhite);
+    ASSERT_HRESULT_SUCCEEDED(target->SetRoot(root.Get()));
+  }
+
+  // A visual showing a virtual surface of that size, filled with `color`
+  // unless it is null.
+  ComPtr<IDCompositionVisual2> visualWith(UINT width, UINT height, const D2D1_COLOR_F* color,
+                                          ComPtr<IDCompositionVirtualSurface>* surfaceOut = nullptr) {
+    ComPtr<IDCompositionVisual2> visual;
+    ComPtr<IDCompositionVirtualSurface> surface;
+    EXPECT_HRESULT_SUCCEEDED(devices.desktop->CreateVisual(&visual));
+    EXPECT_HRESULT_SUCCEEDED(devices.desktop->CreateVirtualSurface(width, height, DXGI_FORMAT_B8G8R8A8_UNORM,
+                                                                  DXGI_ALPHA_MODE_PREMULTIPLIED, &surface));
+    if (color) EXPECT_HRESULT_SUCCEEDED(fillSurface(surface.Get(), nullptr, *color));
+    EXPECT_HRESULT_SUCCEEDED(visual->SetContent(surface.Get()));
+    if (surfaceOut) *surfaceOut = surface;
+    return visual;
+  }
+
+  Platform::ComposedFrame commitAndRead() {
+    EXPECT_HRESULT_SUCCEEDED(devices.desktop->Commit());
+    Platform::ComposedFrame frame;
+    EXPECT_TRUE(Platform::readComposedFrame(window.handle(), frame));
+    return frame;
+  }
+
+  static constexpr int kWidth = 120;
+  static constexpr int kHeight = 100;
+  GraphicsDevices devices;
+  TestWindow window{40, 40, kWidth, kHeight};
+  ComPtr<IDCompositionTarget> target;
+  ComPtr<IDCompositionVisual2> root;
+};
+
+TEST_F(CompositionWindow, OverlappingVisualsComposeInOrderAtTheirOffsets) {
+  ComPtr<IDCompositionVisual2> below = visualWith(40, 40, &kRed), above = visualWith(40, 40, &kBlue);
+  below->SetOffsetX(10.0f);
+  below->SetOffsetY(10.0f);
+  above->SetOffsetX(30.0f);
+  above->SetOffsetY(30.0f);
+  ASSERT_HRESULT_SUCCEEDED(root->AddVisual(below.Get(), FALSE, nullptr));
+  ASSERT_HRESULT_SUCCEEDED(root->AddVisual(above.Get(), FALSE, nullptr));
+
+  // The transform applies after the offset: a 1 by 1 surface offset by
+  // (4, 4) and scaled by 20 covers (80, 80) to (100, 100).
+  ComPtr<IDCompositionVisual2> scaled = visualWith(1, 1, &kGreen);
+  scaled->SetOffsetX(4.0f);
+  scaled->SetOffsetY(4.0f);
+  ASSERT_HRESULT_SUCCEEDED(scaled->SetTransform(D2D1::Matrix3x2F(20, 0, 0, 20, 0, 0)));
+  ASSERT_HRESULT_SUCCEEDED(root->AddVisual(scaled.Get(), TRUE, nullptr));
+
+  Platform::ComposedFrame frame = commitAndRead();
+  ASSERT_EQ(frame.width, uint32(kWidth));
+  ASSERT_EQ(frame.height, uint32(kHeight));
+  EXPECT_EQ(frame.at(5, 5), kOpaqueWhite);
+  EXPECT_EQ(frame.at(15, 15), kOpaqueRed);
+  EXPECT_EQ(frame.at(35, 35), kOpaqueBlue);  // the later child is in front
+  EXPECT_EQ(frame.at(65, 65), kOpaqueBlue);
+  EXPECT_EQ(frame.at(75, 75), kOpaqueWhite);
+  EXPECT_EQ(frame.at(90, 90), kOpaqueGreen);
+  EXPECT_EQ(frame.at(79, 90), kOpaqueWhite);
+
+  // The window shows the frame once the presentation reached the screen.
+  pumpMessages(300);
+  EXPECT_EQ(windowPixel(window.handle(), 35, 35), 0x0000ffu);
+  EXPECT_EQ(windowPixel(window.handle(), 15, 15), 0xff0000u);
+  EXPECT_EQ(windowPixel(window.handle(), 5, 5), 0xffffffu);
+
+  // Removing a child takes it out of the next frame.
+  ASSERT_HRESULT_SUCCEEDED(root->RemoveVisual(above.Get()));
+  frame = commitAndRead();
+  EXPECT_EQ(frame.at(35, 35), kOpaqueRed);
+  EXPECT_EQ(frame.at(65, 65), kOpaqueWhite);
+}
+
+TEST_F(CompositionWindow, DrawingLandsInTheUpdateRectangle) {
+  ComPtr<IDCompositionVirtualSurface> surface;
+  ComPtr<IDCompositionVisual2> child = visualWith(60, 50, nullptr, &surface);
+  child->SetOffsetX(20.0f);
+  child->SetOffsetY(10.0f);
+  ASSERT_HRESULT_SUCCEEDED(root->AddVisual(child.Get(), FALSE, nullptr));
+  RECT update = {5, 5, 15, 25};
+  ASSERT_HRESULT_SUCCEEDED(fillSurface(surface.Get(), &update, kRed));
+  Platform::ComposedFrame frame = commitAndRead();
+  EXPECT_EQ(frame.at(25, 15), kOpaqueRed);
+  EXPECT_EQ(frame.at(34, 34), kOpaqueRed);
+  EXPECT_EQ(frame.at(24, 15), kOpaqueWhite);  // the rest of the child is still transparent
+  EXPECT_EQ(frame.at(35, 15), kOpaqueWhite);
+  EXPECT_EQ(frame.at(25, 35), kOpaqueWhite);
+}
+
+TEST_F(CompositionWindow, OpacityAndAnimationsFollowTheClock) {
+  FrozenCompositionClock clock;
+  ComPtr<IDCompositionVisual2> half = visualWith(20, 20, &kRed), fading = visualWith(20, 20, &kBlue);
+  fading->SetOffsetX(40.0f);
+  ASSERT_HRESULT_SUCCEEDED(root->AddVisual(half.Get(), FALSE, nullptr));
+  ASSERT_HRESULT_SUCCEEDED(root->AddVisual(fading.Get(), FALSE, nullptr));
+  ComPtr<IDCompositionVisual3> half3, fading3;
+  ASSERT_HRESULT_SUCCEEDED(half.As(&half3));
+  ASSERT_HRESULT_SUCCEEDED(fading.As(&fading3));
+  ASSERT_HRESULT_SUCCEEDED(half3->SetOpacity(0.5f));
+
+  // From opacity 1 to 0 along half a cosine wave in one second.
+  ComPtr<IDCompositionAnimation> animation;
+  ASSERT_HRESULT_SUCCEEDED(devices.desktop->CreateAnimation(&animation));
+  ASSERT_HRESULT_SUCCEEDED(animation->AddSinusoidal(0, 0.5f, -0.5f, 0.5f, -90));
+  ASSERT_HRESULT_SUCCEEDED(animation->End(1, 0));
+  ASSERT_HRESULT_SUCCEEDED(fading3->SetOpacity(animation.Get()));
+  animation->Reset();  // the visual keeps the function it was given
+
+  Platform::ComposedFrame frame = commitAndRead();
+  EXPECT_PRED3(nearPixel, frame.at(10, 10), 0xffff8080u, 2) << std::hex << frame.at(10, 10);
+  EXPECT_EQ(frame.at(50, 10), kOpaqueBlue);  // the animation starts with this frame
+  clock.advance(0.5);
+  frame = commitAndRead();
+  EXPECT_PRED3(nearPixel, frame.at(50, 10), 0xff8080ffu, 2) << std::hex << frame.at(50, 10);
+  clock.advance(5);
+  frame = commitAndRead();
+  EXPECT_EQ(frame.at(50, 10), kOpaqueWhite);
+}
+
+TEST_F(CompositionWindow, GroupOpacityFadesASubtreeAsOnePicture) {
+  ComPtr<IDCompositionVisual2> group = visualWith(1, 1, nullptr), back = visualWith(30, 30, &kRed),
+                               front = visualWith(30, 30, &kBlue);
+  front->SetOffsetX(10.0f);
+  ASSERT_HRESULT_SUCCEEDED(group->AddVisual(back.Get(), FALSE, nullptr));
+  ASSERT_HRESULT_SUCCEEDED(group->AddVisual(front.Get(), FALSE, nullptr));
+  ASSERT_HRESULT_SUCCEEDED(root->AddVisual(group.Get(), FALSE, nullptr));
+  ComPtr<IDCompositionVisual3> group3;
+  ASSERT_HRESULT_SUCCEEDED(group.As(&group3));
+  ASSERT_HRESULT_SUCCEEDED(group3->SetOpacity(0.5f));
+  Platform::ComposedFrame frame = commitAndRead();
+  EXPECT_PRED3(nearPixel, frame.at(20, 10), 0xff8080ffu, 2) << std::hex << frame.at(20, 10);  // no red through
+
+  ASSERT_HRESULT_SUCCEEDED(group->SetOpacityMode(DCOMPOSITION_OPACITY_MODE_MULTIPLY));
+  frame = commitAndRead();
+  EXPECT_PRED3(nearPixel, frame.at(20, 10), 0xff8040c0u, 2) << std::hex << frame.at(20, 10);  // each one faded
+}
+
+TEST_F(CompositionWindow, ResizedSurfacesKeepTheirContent) {
+  ComPtr<IDCompositionVirtualSurface> surface;
+  ComPtr<IDCompositionVisual2> child = visualWith(80, 60, &kRed, &surface);
+  ASSERT_HRESULT_SUCCEEDED(root->AddVisual(child.Get(), FALSE, nullptr));
+  ASSERT_HRESULT_SUCCEEDED(surface->Resize(40, 60));
+  Platform::ComposedFrame frame = commitAndRead();
+  EXPECT_EQ(frame.at(20, 20), kOpaqueRed);
+  EXPECT_EQ(frame.at(60, 20), kOpaqueWhite);
+  ASSERT_HRESULT_SUCCEEDED(surface->Resize(80, 80));
+  frame = commitAndRead();
+  EXPECT_EQ(frame.at(39, 59), kOpaqueRed);
+  EXPECT_EQ(frame.at(60, 20), kOpaqueWhite);
+  EXPECT_EQ(frame.at(20, 70), kOpaqueWhite);
+}
+
+TEST_F(CompositionWindow, ACompositionSwapChainShowsItsLastPresent) {
+  DXGI_SWAP_CHAIN_DESC1 desc = {};
+  desc.Width = 60;
+  desc.Height = 40;
+  desc.Format = DXGI_FORMAT_B8G8R8A8_UNORM;
+  desc.SampleDesc = {1, 0};
+  desc.BufferUsage = DXGI_USAGE_RENDER_TARGET_OUTPUT;
+  desc.BufferCount = 2;
+  desc.Scaling = DXGI_SCALING_STRETCH;
+  desc.SwapEffect = DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL;
+  desc.AlphaMode = DXGI_ALPHA_MODE_PREMULTIPLIED;
+  ComPtr<IDXGISwapChain1> swapChain;
+  ASSERT_HRESULT_SUCCEEDED(Platform::createSwapChainForComposition(devices.dxgiFactory.Get(), devices.dxgi.Get(),
+                                                                   &desc, nullptr, &swapChain));
+  ComPtr<IDCompositionVisual2> child;
+  ASSERT_HRESULT_SUCCEEDED(devices.desktop->CreateVisual(&child));
+  ASSERT_HRESULT_SUCCEEDED(child->SetContent(swapChain.Get()));
+  child->SetOffsetX(10.0f);
+  child->SetOffsetY(20.0f);
+  ASSERT_HRESULT_SUCCEEDED(root->AddVisual(child.Get(), FALSE, nullptr));
+  Platform::ComposedFrame frame = commitAndRead();
+  EXPECT_EQ(frame.at(30, 30), kOpaqueWhite);  // nothing presented yet
+
+  auto presentColor = [&](const float color[4]) {
+    ComPtr<ID3D11Texture2D> buffer;
+    ASSERT_HRESULT_SUCCEEDED(swapChain->GetBuffer(0, IID_PPV_ARGS(&buffer)));
+    ComPtr<ID3D11RenderTargetView> view;
+    ASSERT_HRESULT_SUCCEEDED(devices.direct3D->CreateRenderTargetView(buffer.Get(), nullptr, &view));
+    devices.context->ClearRenderTargetView(view.Get(), color);
+    ASSERT_HRESULT_SUCCEEDED(swapChain->Present(1, 0));
+  };
+  const float green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+  presentColor(green);
+  frame = commitAndRead();
+  EXPECT_EQ(frame.at(30, 30), kOpaqueGreen);
+  EXPECT_EQ(frame.at(69, 59), kOpaqueGreen);
+  EXPECT_EQ(frame.at(70, 30), kOpaqueWhite);
+  EXPECT_EQ(frame.at(5, 30), kOpaqueWhite);
+  presentColor(blue);
+  frame = commitAndRead();
+  EXPECT_EQ(frame.at(30, 30), kOpaqueBlue);
+}
+
+TEST_F(CompositionWindow, AFailingCommitIsReportedAndComposesNothing) {
+  ComPtr<IDCompositionVisual2> child = visualWith(20, 20, &kRed);
+  Platform::ComposedFrame frame = commitAndRead();
+  ASSERT_HRESULT_SUCCEEDED(root->AddVisual(child.Get(), FALSE, nullptr));
+  failNextCompositionCommit(DXGI_ERROR_DEVICE_REMOVED);
+  EXPECT_EQ(devices.desktop->Commit(), DXGI_ERROR_DEVICE_REMOVED);
+  ASSERT_TRUE(Platform::readComposedFrame(window.handle(), frame));
+  EXPECT_EQ(frame.at(10, 10), kOpaqueWhite);
+  frame = commitAndRead();
+  EXPECT_EQ(frame.at(10, 10), kOpaqueRed);
+}
+
+TEST_F(CompositionWindow, AWindowTakesOneTargetOfEachKind) {
+  ComPtr<IDCompositionTarget> second, topmost;
+  EXPECT_EQ(devices.desktop->CreateTargetForHwnd(window.handle(), FALSE, &second),
+            DCOMPOSITION_ERROR_WINDOW_ALREADY_COMPOSED);
+  EXPECT_FALSE(second);
+  ASSERT_HRESULT_SUCCEEDED(devices.desktop->CreateTargetForHwnd(window.handle(), TRUE, &topmost));
+  ComPtr<IDCompositionVisual2> over = visualWith(20, 20, &kRed);
+  ASSERT_HRESULT_SUCCEEDED(topmost->SetRoot(over.Get()));
+  Platform::ComposedFrame frame = commitAndRead();
+  EXPECT_EQ(frame.at(10, 10), kOpaqueRed);  // the topmost tree lies over the other
+  EXPECT_EQ(frame.at(30, 30), kOpaqueWhite);
+
+  ComPtr<IDCompositionTarget> other;
+  EXPECT_EQ(devices.desktop->CreateTargetForHwnd(nullptr, FALSE, &other), E_INVALIDARG);
+  EXPECT_EQ(root->AddVisual(over.Get(), FALSE, nullptr), E_INVALIDARG);  // a root is no child
+  target.Reset();
+  EXPECT_HRESULT_SUCCEEDED(devices.desktop->CreateTargetForHwnd(window.handle(), FALSE, &second));
+}
+
+}  // namespace
