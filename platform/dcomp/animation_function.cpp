@@ -76,7 +76,7 @@ double AnimationFunction::valueIn(double t, size_t count, int depth) const {
   return 0;
 }
 
-float AnimatedValue::at(double now) {
+float AnimatedValue::at(double now) const {
   if (!function_) return value_;
   if (!start_) start_ = function_->absoluteBeginTime().value_or(now);
   return function_->valueAt(now - *start_);

@@ -146,11 +146,10 @@ void drawContent(const StandInVisual& visual, const Affine& world, uint32 opacit
 void drawVisual(const StandInVisual& visual, const Affine& parent, double opacityFactor, bool inheritedLinear,
                 bool inheritedLayered, Layer& layer, Pass& pass) {
   if (!visual.visible) return;
-  auto& editable = const_cast<StandInVisual&>(visual);
-  double opacity = std::clamp(double(editable.opacity.at(pass.now)), 0.0, 1.0);
+  double opacity = std::clamp(double(visual.opacity.at(pass.now)), 0.0, 1.0);
   Affine offset;
-  offset.e = editable.offsetX.at(pass.now);
-  offset.f = editable.offsetY.at(pass.now);
+  offset.e = visual.offsetX.at(pass.now);
+  offset.f = visual.offsetY.at(pass.now);
   const D2D_MATRIX_3X2_F& m = visual.transform;
   Affine world = offset.then(Affine{m._11, m._12, m._21, m._22, m._31, m._32}).then(parent);
   if (opacity <= 0) return;

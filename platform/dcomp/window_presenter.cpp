@@ -14,7 +14,7 @@ WindowPresenter& WindowPresenter::instance() {
 }
 
 bool WindowPresenter::attach(HWND handle, bool topmost, StandInTarget* target) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Window& window = windows_[handle];
   if (window.targets[topmost]) return false;
   window.targets[topmost] = target;
@@ -22,7 +22,7 @@ bool WindowPresenter::attach(HWND handle, bool topmost, StandInTarget* target) {
 }
 
 void WindowPresenter::detach(HWND handle, bool topmost, StandInTarget* target) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = windows_.find(handle);
   if (it == windows_.end() || it->second.targets[topmost] != target) return;
   it->second.targets[topmost] = nullptr;
@@ -73,7 +73,7 @@ HRESULT WindowPresenter::ensureSwapChain(HWND handle, Window& window, uint32 wid
 }
 
 void WindowPresenter::present(HWND handle, double now) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = windows_.find(handle);
   if (it == windows_.end()) return;
   Window& window = it->second;
@@ -102,7 +102,7 @@ void WindowPresenter::present(HWND handle, double now) {
 }
 
 bool WindowPresenter::readFrame(HWND handle, ComposedFrame& frame) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = windows_.find(handle);
   if (it == windows_.end() || !it->second.composed) return false;
   frame = it->second.frame;

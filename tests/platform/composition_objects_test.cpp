@@ -4,6 +4,7 @@
 #include "platform/dcomp/animation_function.h"
 #include "platform/dcomp/standin_visual.h"
 #include "tests/platform/composition_fixture.h"
+#include "tests/support/vtable_call.h"
 #include "tests/support/wine_detect.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,11 @@ TEST_F(CompositionObjects, DevicesAnswerThePlatformInterfaces) {
                                                              reinterpret_cast<void**>(first.GetAddressOf())));
   ComPtr<IDCompositionVisual> firstVisual;
   EXPECT_HRESULT_SUCCEEDED(first->CreateVisual(&firstVisual));
+  ComPtr<IDCompositionVirtualSurface> firstSurface;  // drawn through a Direct2D device made over the DXGI device
+  ASSERT_HRESULT_SUCCEEDED(first->CreateVirtualSurface(8, 8, DXGI_FORMAT_B8G8R8A8_UNORM,
+                                                       DXGI_ALPHA_MODE_PREMULTIPLIED, &firstSurface));
+  EXPECT_HRESULT_SUCCEEDED(fillSurface(firstSurface.Get(), nullptr, kRed));
+  EXPECT_EQ(surfacePixel(firstSurface.Get(), 4, 4), kOpaqueRed);
   BOOL valid = FALSE;
   EXPECT_HRESULT_SUCCEEDED(first->CheckDeviceState(&valid));
   EXPECT_TRUE(valid);
@@ -73,6 +79,28 @@ TEST_F(CompositionObjects, DevicesAnswerThePlatformInterfaces) {
       nullptr, __uuidof(IDCompositionDesktopDevice), reinterpret_cast<void**>(withoutRendering.GetAddressOf())));
   EXPECT_EQ(Platform::createCompositionDesktopDevice(nullptr, __uuidof(IDCompositionDesktopDevice), nullptr),
             E_POINTER);
+}
+
+// The third visual interface sits in the table where a host built with
+// another compiler calls it.
+TEST_F(CompositionObjects, TheThirdVisualInterfaceHasThePlatformsSlots) {
+  ComPtr<IDCompositionVisual3> visual3;
+  ASSERT_HRESULT_SUCCEEDED(visual().As(&visual3));
+  auto* own = Platform::standInCast<Platform::StandInVisual>(visual3.Get());
+  ASSERT_TRUE(own);
+  EXPECT_EQ(callSlot<HRESULT>(visual3.Get(), 30, 0.25f), S_OK);  // SetOpacity(float)
+  EXPECT_FLOAT_EQ(own->opacity.at(0), 0.25f);
+  EXPECT_EQ(callSlot<HRESULT>(visual3.Get(), 33, FALSE), S_OK);  // SetVisible
+  EXPECT_FALSE(own->visible);
+  EXPECT_EQ(callSlot<HRESULT>(visual3.Get(), 4, 7.0f), S_OK);  // SetOffsetX(float)
+  EXPECT_FLOAT_EQ(own->offsetX.at(0), 7.0f);
+  ComPtr<IDCompositionAnimation> animation;
+  ASSERT_HRESULT_SUCCEEDED(devices.desktop->CreateAnimation(&animation));
+  ASSERT_HRESULT_SUCCEEDED(animation->AddCubic(0, 0.75f, 0, 0, 0));
+  EXPECT_EQ(callSlot<HRESULT>(visual3.Get(), 29, animation.Get()), S_OK);  // SetOpacity(animation)
+  EXPECT_TRUE(own->opacity.animated());
+  EXPECT_FLOAT_EQ(own->opacity.at(10), 0.75f);
+  EXPECT_EQ(visual3->SetOpacity(static_cast<IDCompositionAnimation*>(nullptr)), E_INVALIDARG);
 }
 
 TEST_F(CompositionObjects, TheStandInServesOnlyWhereTheSystemHasNothing) {

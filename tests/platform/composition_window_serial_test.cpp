@@ -3,6 +3,8 @@
 #include "tests/platform/composition_fixture.h"
 #include "tests/support/composition_control.h"
 
+#include <d3d11_1.h>
+
 #include <gtest/gtest.h>
 
 using namespace Malvor;
@@ -243,6 +245,8 @@ TEST_F(CompositionWindow, AWindowTakesOneTargetOfEachKind) {
   ASSERT_HRESULT_SUCCEEDED(devices.desktop->CreateTargetForHwnd(window.handle(), TRUE, &topmost));
   ComPtr<IDCompositionVisual2> over = visualWith(20, 20, &kRed);
   ASSERT_HRESULT_SUCCEEDED(topmost->SetRoot(over.Get()));
+  EXPECT_EQ(over->AddRef(), 3u);  // ours, the target's and this call's
+  over->Release();
   Platform::ComposedFrame frame = commitAndRead();
   EXPECT_EQ(frame.at(10, 10), kOpaqueRed);  // the topmost tree lies over the other
   EXPECT_EQ(frame.at(30, 30), kOpaqueWhite);
@@ -252,6 +256,87 @@ TEST_F(CompositionWindow, AWindowTakesOneTargetOfEachKind) {
   EXPECT_EQ(root->AddVisual(over.Get(), FALSE, nullptr), E_INVALIDARG);  // a root is no child
   target.Reset();
   EXPECT_HRESULT_SUCCEEDED(devices.desktop->CreateTargetForHwnd(window.handle(), FALSE, &second));
+  topmost.Reset();
+  EXPECT_EQ(over->AddRef(), 2u);  // the target let its root go
+  over->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A window swap chain without a redirection bitmap draws with Direct2D into
+// buffer 0, presents the painted rectangles, copies them from buffer 1 back
+// into buffer 0 and commits a first-generation device.
+TEST(CompositionSwapChainInAWindow, PartialPresentsBuildOnTheCopiedBackBuffer) {
+  GraphicsDevices devices;
+  ASSERT_TRUE(devices.create());
+  ComPtr<IDCompositionDevice> device;
+  ASSERT_HRESULT_SUCCEEDED(Platform::createCompositionDevice(devices.dxgi.Get(), __uuidof(IDCompositionDevice),
+                                                             reinterpret_cast<void**>(device.GetAddressOf())));
+  if (!Platform::isCompositionStandIn(device.Get())) GTEST_SKIP() << "the system serves composition here";
+  TestWindow window(60, 60, 100, 80);
+  ComPtr<IDCompositionTarget> target;
+  ComPtr<IDCompositionVisual> visual;
+  ASSERT_HRESULT_SUCCEEDED(device->CreateTargetForHwnd(window.handle(), FALSE, &target));
+  ASSERT_HRESULT_SUCCEEDED(device->CreateVisual(&visual));
+  DXGI_SWAP_CHAIN_DESC1 desc = {100, 80, DXGI_FORMAT_B8G8R8A8_UNORM, FALSE, {1, 0}, DXGI_USAGE_RENDER_TARGET_OUTPUT,
+                                2, DXGI_SCALING_STRETCH, DXGI_SWAP_EFFECT_FLIP_SEQUENTIAL,
+                                DXGI_ALPHA_MODE_PREMULTIPLIED, 0};
+  ComPtr<IDXGISwapChain1> swapChain;
+  ASSERT_HRESULT_SUCCEEDED(Platform::createSwapChainForComposition(devices.dxgiFactory.Get(), devices.dxgi.Get(),
+                                                                   &desc, nullptr, &swapChain));
+  ASSERT_HRESULT_SUCCEEDED(visual->SetContent(swapChain.Get()));
+  ASSERT_HRESULT_SUCCEEDED(target->SetRoot(visual.Get()));
+  ASSERT_HRESULT_SUCCEEDED(device->Commit());
+
+  ComPtr<ID2D1DeviceContext> context;
+  ASSERT_HRESULT_SUCCEEDED(devices.direct2D->CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS_NONE, &context));
+  ComPtr<IDXGISurface> backBuffer;
+  ASSERT_HRESULT_SUCCEEDED(swapChain->GetBuffer(0, IID_PPV_ARGS(&backBuffer)));
+  D2D1_BITMAP_PROPERTIES1 properties = {{DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED}, 96, 96,
+                                        D2D1_BITMAP_OPTIONS_TARGET | D2D1_BITMAP_OPTIONS_CANNOT_DRAW, nullptr};
+  ComPtr<ID2D1Bitmap1> bitmap;
+  ASSERT_HRESULT_SUCCEEDED(context->CreateBitmapFromDxgiSurface(backBuffer.Get(), &properties, &bitmap));
+  context->SetTarget(bitmap.Get());
+  ComPtr<ID3D11DeviceContext1> context1;
+  ASSERT_HRESULT_SUCCEEDED(devices.context.As(&context1));
+
+  auto presentAndCopyBack = [&](const RECT* dirty) {
+    DXGI_PRESENT_PARAMETERS parameters = {dirty ? 1u : 0u, const_cast<RECT*>(dirty), nullptr, nullptr};
+    ASSERT_HRESULT_SUCCEEDED(swapChain->Present1(1, 0, &parameters));
+    ComPtr<ID3D11Resource> presented, back;
+    ASSERT_HRESULT_SUCCEEDED(swapChain->GetBuffer(1, IID_PPV_ARGS(&presented)));
+    ASSERT_HRESULT_SUCCEEDED(swapChain->GetBuffer(0, IID_PPV_ARGS(&back)));
+    RECT area = dirty ? *dirty : RECT{0, 0, 100, 80};
+    D3D11_BOX box = {UINT(area.left), UINT(area.top), 0, UINT(area.right), UINT(area.bottom), 1};
+    context1->CopySubresourceRegion1(back.Get(), 0, area.left, area.top, 0, presented.Get(), 0, &box, 0);
+    ASSERT_HRESULT_SUCCEEDED(device->Commit());
+  };
+
+  context->BeginDraw();
+  context->Clear(D2D1::ColorF(1, 0, 0, 1));
+  ASSERT_HRESULT_SUCCEEDED(context->EndDraw());
+  presentAndCopyBack(nullptr);
+  Platform::ComposedFrame frame;
+  ASSERT_TRUE(Platform::readComposedFrame(window.handle(), frame));
+  EXPECT_EQ(frame.at(50, 40), 0xffff0000u);
+
+  ComPtr<ID2D1SolidColorBrush> blue;
+  ASSERT_HRESULT_SUCCEEDED(context->CreateSolidColorBrush(D2D1::ColorF(0, 0, 1, 1), &blue));
+  context->BeginDraw();
+  context->FillRectangle(D2D1::RectF(10, 10, 30, 30), blue.Get());
+  ASSERT_HRESULT_SUCCEEDED(context->EndDraw());
+  RECT painted = {10, 10, 30, 30};
+  presentAndCopyBack(&painted);
+  ASSERT_TRUE(Platform::readComposedFrame(window.handle(), frame));
+  EXPECT_EQ(frame.at(20, 20), 0xff0000ffu);
+  EXPECT_EQ(frame.at(50, 40), 0xffff0000u);  // the copy kept the first picture in the back buffer
+
+  context->SetTarget(nullptr);
+  bitmap.Reset();
+  backBuffer.Reset();
+  EXPECT_HRESULT_SUCCEEDED(swapChain->ResizeBuffers(2, 50, 40, DXGI_FORMAT_B8G8R8A8_UNORM, 0));
 }
 
 }  // namespace
