@@ -1,5 +1,10 @@
 #include "graphics/entry/backend_selection.h"
 
+#include "graphics/d2d/d2d_factory.h"
+#include "graphics/dcomp/dcomp_factory.h"
+#include "graphics/gdi/gdi_factory.h"
+#include "graphics/gdiplus/gdiplus_factory.h"
+
 #include <cstring>
 
 namespace Malvor {
@@ -8,7 +13,12 @@ namespace Graphics {
 const char* const kDefaultBackendName = "DComp";
 
 BackendCreators& backendCreators() {
-  static BackendCreators creators{nullptr, nullptr, nullptr, nullptr};
+  static BackendCreators creators{
+      createDCompFactory,
+      createD2DFactory,
+      GdiFactoryImpl::create,
+      GdiPlusFactoryImpl::create,
+  };
   return creators;
 }
 

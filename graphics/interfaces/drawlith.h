@@ -5,6 +5,21 @@
 // Back-end names, compared exactly and case-sensitively: "DComp" (Direct2D
 // presented through DirectComposition), "D2D" (Direct2D alone), "GDI",
 // "GDI+", and "default", which selects "DComp".
+//
+// The interfaces, by area (all in graphics/interfaces/):
+// - factory.h: IFactory, IFactory2 and the back-end specific factory interfaces
+// - drawdevice.h: IDrawDevice, IPermanentDrawDevice and the device extensions
+// - batches.h, path.h, gradient.h: line and rectangle batches, paths, gradients
+// - bitmap.h, bitmapfactory.h, codec.h: bitmaps, pixel access, bitmap
+//   factories, image codecs and encoders
+// - font.h: font collections, families and faces
+// - texture.h: GPU textures and the texture draw device
+// - colorspace.h: colour spaces and colour management
+// - presentation.h: window and composition swap chains, composition
+//   surfaces, dirty-rectangle lists, print control
+// - filter.h: bitmap filters and the plug-in module contract
+// - recorder.h: draw recorder, player and draw data
+// - geometry.h, graphicstypes.h, linestyle.h: the value records
 #pragma once
 
 #include "foundation/funknown.h"

@@ -1,0 +1,36 @@
+// Loads a dynamic library and finds its exports.
+#pragma once
+
+#include "foundation/fobject.h"
+
+namespace Malvor {
+
+// The library is loaded through the platform's ordinary search for the name
+// given; whoever chooses the name decides where it may come from.
+class FDynLibrary : public FObject {
+ public:
+  MALVOR_FOBJECT_CLASS("FDynLibrary")
+
+  // With a name, loads it as load() does; with null, loads nothing.
+  explicit FDynLibrary(const char16* name = nullptr, bool addExtension = true);
+  FDynLibrary(const FDynLibrary&) = delete;
+  FDynLibrary& operator=(const FDynLibrary&) = delete;
+  // Frees the library when it was loaded.
+  ~FDynLibrary() override;
+
+  // True at once when a library is already loaded. Otherwise loads name,
+  // with ".dll" appended when addExtension is true (even when the name ends
+  // in ".dll" already), and answers whether that succeeded.
+  bool load(const char16* name, bool addExtension = true);
+  // The export's address; null when it is missing or nothing is loaded.
+  void* getProcAddress(const char* name) const;
+
+  bool isLoaded() const { return loaded; }
+  HMODULE getModule() const { return module; }
+
+ private:
+  bool loaded;
+  HMODULE module;
+};
+
+}  // namespace Malvor

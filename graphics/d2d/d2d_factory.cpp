@@ -1,0 +1,129 @@
+#include "graphics/d2d/d2d_factory.h"
+
+#include "graphics/d2d/d2d_device_bitmap_registry.h"
+#include "graphics/d2d/wic_bitmap_factory.h"
+#include "graphics/interfaces/bitmapfactory.h"
+#include "graphics/interfaces/filter.h"
+#include "graphics/interfaces/font.h"
+#include "graphics/interfaces/recorder.h"
+
+#include <new>
+
+namespace Malvor {
+namespace Graphics {
+
+// The members and creators whose classes are not part of the library yet
+// answer null (or a failure code); each joins here with its class.
+
+D2DFactory::D2DFactory() : context(GpuContext::create()) {}
+
+D2DFactory::~D2DFactory() {
+  bitmapFactory.reset();
+  fontCollection.reset();
+  // Bitmaps drawn with this factory's device drop their copies for it.
+  if (context && context->d2dDevice()) {
+    Microsoft::WRL::ComPtr<ID2D1Device> device(context->d2dDevice());
+    D2DDeviceBitmapRegistry::deviceDestroyed(device.Get());
+  }
+  drawRecorderFactory.reset();
+  bitmapFilterFactory.reset();
+  context.reset();
+}
+
+IBitmapFactory* D2DFactory::getBitmapFactory() {
+  if (!context) return nullptr;
+  IWICImagingFactory* wic = context->wicFactory();
+  return bitmapFactory.get([wic] { return WICBitmapFactory::create(wic); });
+}
+
+IBitmapFilterFactory* D2DFactory::getBitmapFilterFactory() {
+  return bitmapFilterFactory.get([]() -> IBitmapFilterFactory* { return nullptr; });
+}
+
+IFontCollection* D2DFactory::getFontCollection() {
+  if (!context) return nullptr;
+  return fontCollection.get([]() -> IFontCollection* { return nullptr; });
+}
+
+IDrawRecorderFactory* D2DFactory::getDrawRecorderFactory() {
+  return drawRecorderFactory.get([]() -> IDrawRecorderFactory* { return nullptr; });
+}
+
+IGraphicsPath* D2DFactory::createGraphicsPath() {
+  return nullptr;
+}
+
+IDrawDevice* D2DFactory::createBitmapDrawDevice(IBitmap* target) {
+  return nullptr;
+}
+
+IGradient* D2DFactory::createGradient(uint32 count, const ColorARGB* colors, const double* positions) {
+  return nullptr;
+}
+
+IGraphicsPath* D2DFactory::createTextPath(const char16* text, IFontFace* face) {
+  return nullptr;
+}
+
+IDrawDevice* D2DFactory::createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) {
+  return nullptr;
+}
+
+IDrawDevice* D2DFactory::createDrawDeviceHDC(HDC dc, const Geometry::VRect<double>& rect, uint32 flags) {
+  return nullptr;
+}
+
+IPermanentDrawDevice* D2DFactory::createPermanentDrawDeviceHWND(HWND window) {
+  return nullptr;
+}
+
+IFontFace* D2DFactory::createFontFromLogFont(const LOGFONTW* logFont) {
+  QueryPtr<ID2DFontCollection> fonts(getFontCollection());
+  return fonts ? fonts->createFontFromLogFont(logFont) : nullptr;
+}
+
+IDrawDevice* D2DFactory::createGDIInterOpDrawDevice(IBitmap* target) {
+  return nullptr;
+}
+
+IWindowSwapChain* D2DFactory::createWindowSwapChain(HWND window) {
+  return nullptr;
+}
+
+ID2DPrintControl* D2DFactory::createPrintControl(IPrintDocumentPackageTarget* target,
+                                                 const Geometry::VSize<double>& pageSize,
+                                                 const Geometry::VSize<double>& dotsPerInch) {
+  return nullptr;
+}
+
+IDrawDevice* D2DFactory::createBitmapDrawDeviceExt(IBitmap* target, bool softwareOnly) {
+  return nullptr;
+}
+
+IDirectCompositionSurface* D2DFactory::createDirectCompositionSurface(HWND window) {
+  return nullptr;
+}
+
+ID2DTextureDrawDevice* D2DFactory::createTextureDrawDevice(const Geometry::VSize<int32>* size, uint32 textureFormat,
+                                                           bool flag) {
+  return nullptr;
+}
+
+ResultCode D2DFactory::checkTextureFormatSupport(uint32 textureFormat, uint32 query) {
+  return E_FAIL;  // not supported
+}
+
+IColorspace* D2DFactory::createColorspace(const ColorSpaceDescriptor* descriptor) { return nullptr; }
+
+ResultCode D2DFactory::convertColor(IColorspace* from, IColorspace* to, const float in[4], float out[4]) {
+  return E_NOTIMPL;
+}
+
+ResultCode D2DFactory::convertColorARGB(IColorspace* from, IColorspace* to, const uint32* in, uint32* out) {
+  return E_NOTIMPL;
+}
+
+IFactory2* createD2DFactory() { return new (std::nothrow) D2DFactory; }
+
+}  // namespace Graphics
+}  // namespace Malvor

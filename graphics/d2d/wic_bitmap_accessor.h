@@ -1,0 +1,36 @@
+// Locked pixel rows of a WIC bitmap; releasing the accessor ends the lock.
+#pragma once
+
+#include "foundation/funknown.h"
+#include "graphics/interfaces/bitmap.h"
+
+#include <wincodec.h>
+#include <wrl/client.h>
+
+namespace Malvor {
+namespace Graphics {
+
+class WICBitmapAccessor
+    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IBitmapPixelAccessor>> {
+ public:
+  // An accessor that adopts the caller's reference to lock, with one
+  // reference for the caller, or null (the lock then ends) when the lock
+  // hands out no stride or no buffer.
+  static WICBitmapAccessor* create(IWICBitmapLock* lock);
+
+  int32 getPixelFormat() override;
+  uint32 getRowBytes() override;
+  // Null for a row that starts at or past the end of the locked buffer.
+  uint8* getRow(uint32 y) override;
+
+ private:
+  explicit WICBitmapAccessor(IWICBitmapLock* adopted) { *lock.GetAddressOf() = adopted; }
+
+  Microsoft::WRL::ComPtr<IWICBitmapLock> lock;
+  uint32 stride = 0;
+  uint32 size = 0;
+  uint8* data = nullptr;
+};
+
+}  // namespace Graphics
+}  // namespace Malvor

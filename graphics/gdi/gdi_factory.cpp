@@ -1,0 +1,77 @@
+#include "graphics/gdi/gdi_factory.h"
+
+#include "graphics/gdiplus/gdiplus_factory.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace Malvor {
+namespace Graphics {
+
+namespace {
+std::atomic<bool> repaintDebugSwitch{false};
+}
+
+bool repaintDebugMode() { return repaintDebugSwitch.load(); }
+
+IFactory2* GdiFactoryImpl::create() {
+  IFactory2* gdiPlus = GdiPlusFactoryImpl::create();
+  if (!gdiPlus) return nullptr;
+  return new GdiFactoryImpl(gdiPlus);
+}
+
+GdiFactoryImpl::~GdiFactoryImpl() {
+  debugListeners.clear();
+  recorderFactory.reset();
+  filterFactory.reset();
+  fontCollection.reset();
+  bitmapFactory.reset();
+  gdiPlusFactory.reset();
+}
+
+ResultCode GdiFactoryImpl::queryInterface(const uint8 iid[16], void** obj) {
+  if (!obj) return E_INVALIDARG;
+  FUnknown* part = nullptr;
+  if (fuidBytesEqual(iid, fuidData(IFactory::iid)) || fuidBytesEqual(iid, fuidData(IFactory2::iid)))
+    part = static_cast<IFactory2*>(this);
+  else if (fuidBytesEqual(iid, fuidData(IFactoryWin::iid)))
+    part = static_cast<IFactoryWin*>(this);
+  else if (fuidBytesEqual(iid, fuidData(IDebugFactory::iid)))
+    part = static_cast<IDebugFactory*>(this);
+  if (!part) return FObject::queryInterface(iid, obj);
+  addRef();
+  *obj = part;
+  return S_OK;
+}
+
+IGraphicsPath* GdiFactoryImpl::createGraphicsPath() { return gdiPlusFactory->createGraphicsPath(); }
+
+// The GDI bitmaps, fonts, draw devices, filter factory and recorder are not
+// offered yet.
+IBitmapFactory* GdiFactoryImpl::getBitmapFactory() { return nullptr; }
+IBitmapFilterFactory* GdiFactoryImpl::getBitmapFilterFactory() { return nullptr; }
+IFontCollection* GdiFactoryImpl::getFontCollection() { return nullptr; }
+IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
+IDrawRecorderFactory* GdiFactoryImpl::getDrawRecorderFactory() { return nullptr; }
+IDrawDevice* GdiFactoryImpl::createDrawDeviceHWND(HWND, const Geometry::VRect<double>&) { return nullptr; }
+IDrawDevice* GdiFactoryImpl::createDrawDeviceHDC(HDC, const Geometry::VRect<double>&, uint32) { return nullptr; }
+IFontFace* GdiFactoryImpl::createFontFromLogFont(const LOGFONTW*) { return nullptr; }
+
+void GdiFactoryImpl::setDebugMode(bool on) {
+  repaintDebugSwitch = on;
+  for (IDebugFactory* listener : debugListeners) listener->setDebugMode(on);
+}
+
+bool GdiFactoryImpl::getDebugMode() { return repaintDebugSwitch.load(); }
+
+void GdiFactoryImpl::addListener(IDebugFactory* other) {
+  if (other) debugListeners.push_back(other);
+}
+
+void GdiFactoryImpl::removeListener(IDebugFactory* other) {
+  auto found = std::find(debugListeners.begin(), debugListeners.end(), other);
+  if (found != debugListeners.end()) debugListeners.erase(found);
+}
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,114 @@
+#include "graphics/gdiplus/gdiplus_bitmap_factory.h"
+
+#include "foundation/ibstream.h"
+#include "foundation/streamwrapper.h"
+#include "graphics/d2d/bitmap_utilities.h"
+#include "graphics/gdiplus/gdiplus_bitmap.h"
+#include "graphics/gdiplus/gdiplus_codec.h"
+#include "graphics/interfaces/filepath.h"
+#include "graphics/interfaces/recorder.h"
+
+#include <cmath>
+
+namespace Malvor {
+namespace Graphics {
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromFile(FUnknown* path) {
+  char16 name[IFilePath::kMaxLength];
+  if (!readFilePath(path, name)) return nullptr;
+  GpBitmap* made = nullptr;
+  GpStatus s = GdipCreateBitmapFromFile(name, &made);
+  return GdiPlusBitmap::createFromImage(made, s);
+}
+
+IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromStream(IBStream* stream) {
+  if (!stream) return nullptr;
+  IStream* wrapper = new IStreamWrapper(stream);
+  GpImage* image = nullptr;
+  GpStatus s = GdipLoadImageFromStream(wrapper, &image);
+  wrapper->Release();
+  if (s != Ok || !image) {
+    if (image) GdipDisposeImage(image);
+    return nullptr;
+  }
+  IBitmap* result = nullptr;
+  UINT width = 0, height = 0;
+  GdipGetImageWidth(image, &width);
+  GdipGetImageHeight(image, &height);
+  GpBitmap* canvas = nullptr;
+  if (GdipCreateBitmapFromScan0(INT(width), INT(height), 0, PixelFormat32bppARGB, nullptr, &canvas) == Ok && canvas) {
+    REAL dpiX = 96, dpiY = 96;
+    GdipGetImageHorizontalResolution(image, &dpiX);
+    GdipGetImageVerticalResolution(image, &dpiY);
+    GdipBitmapSetResolution(canvas, dpiX, dpiY);
+    GpGraphics* graphics = nullptr;
+    if (GdipGetImageGraphicsContext(canvas, &graphics) == Ok && graphics) {
+      GdipDrawImageI(graphics, image, 0, 0);
+      GdipDeleteGraphics(graphics);
+    }
+    result = new GdiPlusBitmap(canvas);
+  }
+  GdipDisposeImage(image);
+  return result;
+}
+
+IBitmap* GdiPlusBitmapFactoryImpl::createBitmap(const Geometry::VSize<double>& size) {
+  if (!(size.width >= 1 && size.height >= 1 && size.width < 2147483648.0 && size.height < 2147483648.0))
+    return nullptr;
+  GpBitmap* made = nullptr;
+  GpStatus s = GdipCreateBitmapFromScan0(INT(size.width), INT(size.height), 0, PixelFormat32bppARGB, nullptr, &made);
+  if (s != Ok || !made) {
+    if (made) GdipDisposeImage(made);
+    return nullptr;
+  }
+  return new GdiPlusBitmap(made);
+}
+
+ResultCode GdiPlusBitmapFactoryImpl::getCodecs(IObjectList* list) {
+  if (!list) return E_INVALIDARG;
+  auto codecs = collectGdiPlusCodecs();
+  if (codecs.empty()) return S_FALSE;
+  for (auto& codec : codecs) list->add(static_cast<IGdiPlusImageCodec*>(codec.get()));
+  return S_OK;
+}
+
+IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromResource(HINSTANCE module, const char16* name) {
+  if (!name) return nullptr;
+  GpBitmap* made = nullptr;
+  GpStatus s = GdipCreateBitmapFromResource(module, name, &made);
+  return GdiPlusBitmap::createFromImage(made, s);
+}
+
+IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromHICON(HICON icon) {
+  if (!icon) return nullptr;
+  GpBitmap* made = nullptr;
+  GpStatus s = GdipCreateBitmapFromHICON(icon, &made);
+  return GdiPlusBitmap::createFromImage(made, s);
+}
+
+IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromHBITMAP(HBITMAP bitmap) {
+  if (!bitmap) return nullptr;
+  GpBitmap* made = nullptr;
+  GpStatus s = GdipCreateBitmapFromHBITMAP(bitmap, nullptr, &made);
+  return GdiPlusBitmap::createFromImage(made, s);
+}
+
+HBITMAP GdiPlusBitmapFactoryImpl::createHBITMAP(IBitmap* bitmap, bool* callerOwns) {
+  QueryPtr<IGdiPlusBitmap> own(bitmap);
+  if (!own || !own->getGdiplusBitmap()->get()) return nullptr;
+  HBITMAP handle = nullptr;
+  if (own->getGdiplusBitmap()->track(GdipCreateHBITMAPFromBitmap(own->getGdiplusBitmap()->get(), &handle, 0)) != Ok)
+    return nullptr;
+  if (callerOwns) *callerOwns = true;
+  return handle;
+}
+
+IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromRect(IBitmap* source, const Geometry::VRect<double>& rect) {
+  return copyBitmapRect(this, source, rect);
+}
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,19 @@
+// GDI+ start-up shared by every GDI and GDI+ factory of the process: GDI+
+// is started by the first holder and shut down when the last one lets go.
+#pragma once
+
+namespace Malvor {
+namespace Graphics {
+
+// Starts GDI+ (without its background thread) when no holder has yet.
+// Returns false, and counts nothing, when GdiplusStartup fails.
+bool acquireGdiPlus();
+
+// Gives up one hold; the last one shuts GDI+ down.
+void releaseGdiPlus();
+
+// True while GDI+ is started: GDI+ objects are deleted only then.
+bool gdiPlusRunning();
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,105 @@
+// Font collections (IFactory::getFontCollection), font families and font
+// faces with text measurement. Text is NUL-terminated UTF-16; results are
+// ResultCode unless another type is given; creation slots answer null on
+// failure.
+#pragma once
+
+#include "foundation/funknown.h"
+#include "graphics/interfaces/forward.h"
+#include "graphics/interfaces/geometry.h"
+#include "graphics/interfaces/graphicstypes.h"
+
+namespace Malvor {
+namespace Graphics {
+
+// The font families a factory can use: the system's and private ones.
+class IFontCollection : public FUnknown {
+ public:
+  // Slot 3: the number of families.
+  virtual int32 getCount() = 0;
+  // Slot 4: family `index` (borrowed), or null out of range.
+  virtual IFontDescription* getFamily(int32 index) = 0;
+  // Slot 5: the family of that name (borrowed), or null when absent.
+  virtual IFontDescription* findFamily(const char16* name) = 0;
+  // Slot 6: adds private fonts from the files of the host's list whose
+  // extension is "ttf" or "otf" (any case); S_OK even when no file could be
+  // used. The list object's slot 4 answers the next file entry (null after
+  // the last) and its slot 5 starts again from the first. An entry's slot 11
+  // fills a 13-byte record (a 32-bit value the library does not read, then
+  // the extension as 8-bit text of at most 8 characters and a terminating
+  // zero) and its slot 3 writes the file's path as UTF-16 into a buffer of
+  // 1024 units; both answer 0 on success.
+  virtual ResultCode addFontFiles(FUnknown* fileList) = 0;
+
+  MALVOR_DECLARE_IID("{0E4C83AD-5AAB-4614-9D81-606CBD6D3B9D}");
+};
+
+// The Direct2D back end's collection.
+class ID2DFontCollection : public IFontCollection {
+ public:
+  // Slot 7: a new face matching the LOGFONTW, or null.
+  virtual IFontFace* createFontFromLogFont(const LOGFONTW* logFont) = 0;
+
+  MALVOR_DECLARE_IID("{074BF6B1-CFD6-E945-00B3-6DEDD2DFB3A4}");
+};
+
+// A font family.
+class IFontDescription : public FUnknown {
+ public:
+  // Slot 3: the family name (borrowed, valid while the family is held).
+  virtual const char16* getName() = 0;
+  // Slot 4: a new face of this family of the size (in device units) and
+  // FontStyleFlags bits, or null.
+  virtual IFontFace* createFontFace(double size, uint32 style) = 0;
+
+  MALVOR_DECLARE_IID("{BF5DD6FB-19F8-4F46-A212-069488AD9760}");
+};
+
+// A font of one family, size and style.
+class IFontFace : public FUnknown {
+ public:
+  // Slot 3: the face's family (borrowed).
+  virtual IFontDescription* getDescription() = 0;
+  // Slot 4: the face's metrics.
+  virtual ResultCode getMetrics(FontMetrics* out) = 0;
+  // Slot 5: the size in device units.
+  virtual double getSize() = 0;
+  // Slot 6: the FontStyleFlags bits.
+  virtual uint32 getStyle() = 0;
+  // Slot 7: the advance width of the text.
+  virtual ResultCode getStringWidth(const char16* text, double* width) = 0;
+  // Slot 8: the metrics as the device measures them; the device may be null,
+  // and a device that cannot measure leaves it to the face.
+  virtual ResultCode getFontMetricsOnDevice(IDrawDevice* device, FontMetrics* out) = 0;
+  // Slot 9: width and height of the text laid out on the device, as a
+  // rectangle (the faces of this library report x = y = 0).
+  virtual ResultCode getStringExtentOnDevice(IDrawDevice* device, const char16* text,
+                                             Geometry::VRect<double>* out) = 0;
+  // Slot 10: only the width of the text on the device.
+  virtual ResultCode getStringWidthOnDevice(IDrawDevice* device, const char16* text, double* width) = 0;
+
+  MALVOR_DECLARE_IID("{2EFF6D33-D19B-453A-9E23-8924F46DBFC0}");
+};
+
+// A face that can describe itself as a Windows LOGFONTW.
+class IFontFaceWin : public FUnknown {
+ public:
+  // Slot 3: fills out.
+  virtual ResultCode getLogFont(LOGFONTW* out) = 0;
+
+  MALVOR_DECLARE_IID("{4B1A3298-9DB3-42A3-9137-27588D100194}");
+};
+
+// Per-glyph boxes of a face.
+class IGlyphMetrics : public FUnknown {
+ public:
+  // Slot 3: the glyph's box x, y, width, height at the face's size.
+  virtual ResultCode getGlyphBounds(uint32 codePoint, double bounds[4]) = 0;
+  // Slot 4: the same box in ems.
+  virtual ResultCode getGlyphBoundsPerEm(uint32 codePoint, double bounds[4]) = 0;
+
+  MALVOR_DECLARE_IID("{F439CA6A-FDE1-C848-8CA8-4F7DBCEF6E07}");
+};
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,66 @@
+// Vector paths (IFactory::createGraphicsPath, IFactory::createTextPath), the
+// figure builder that edits them and is the sink of their iteration.
+// Results are ResultCode unless another type is given.
+#pragma once
+
+#include "foundation/funknown.h"
+#include "graphics/interfaces/forward.h"
+#include "graphics/interfaces/geometry.h"
+
+namespace Malvor {
+namespace Graphics {
+
+class IGraphicsPath : public FUnknown {
+ public:
+  // Slot 3: a new accessor that appends figures to this path, or null;
+  // releasing it ends the edit.
+  virtual IGraphicsPathAccessor* beginEdit() = 0;
+  // Slot 4: writes the bounding box of the path's figures into out.
+  virtual ResultCode getBounds(Geometry::VRect<double>& out) = 0;
+  // Slot 5: a new path holding this one with the matrix applied to every
+  // point, or null.
+  virtual IGraphicsPath* clone(const Geometry::VTransform<double>& matrix) = 0;
+
+  MALVOR_DECLARE_IID("{395C40B4-97DA-44AC-907B-E0221F636EC2}");
+};
+
+// Figure builder. Points are in path coordinates; a figure is open from
+// beginFigure to closeFigure or to the next beginFigure.
+class IGraphicsPathAccessor : public FUnknown {
+ public:
+  // Slot 3: starts a figure at start, ending any open figure as an open one.
+  // On Direct2D the flag selects a filled (true) or hollow (false) figure.
+  virtual ResultCode beginFigure(const Geometry::VPoint<double>& start, bool filled) = 0;
+  // Slot 4: ends the open figure, joining its last point to its start when
+  // closed.
+  virtual ResultCode closeFigure(bool closed) = 0;
+  // Slot 5: a straight segment to the point.
+  virtual ResultCode addLine(const Geometry::VPoint<double>& to) = 0;
+  // Slot 6: a cubic Bezier segment.
+  virtual ResultCode addBezier(const Geometry::VPoint<double>& control1, const Geometry::VPoint<double>& control2,
+                               const Geometry::VPoint<double>& to) = 0;
+  // Slot 7: a quadratic Bezier segment.
+  virtual ResultCode addQuadBezier(const Geometry::VPoint<double>& control, const Geometry::VPoint<double>& to) = 0;
+  // Slot 8: the part of the ellipse inscribed in bounds from startAngle to
+  // endAngle, in degrees, growing clockwise on the screen from the positive x
+  // axis (y grows downwards); the arc runs from start to end in that direction.
+  virtual ResultCode addArc(const Geometry::VRect<double>& bounds, double startAngle, double endAngle) = 0;
+  // Slot 9: appends the figures of the other path (borrowed), transformed by
+  // the matrix when it is not null.
+  virtual ResultCode addPath(IGraphicsPath* other, const Geometry::VTransform<double>* matrix) = 0;
+
+  MALVOR_DECLARE_IID("{621D50E3-99F0-4D9D-8264-360ADF0C11E0}");
+};
+
+// Answered by paths.
+class IGraphicsPathIterator : public FUnknown {
+ public:
+  // Slot 3: replays the path's figures into the sink as beginFigure,
+  // addLine, addBezier and closeFigure calls; E_INVALIDARG for a null sink.
+  virtual ResultCode iterate(IGraphicsPathAccessor* sink) = 0;
+
+  MALVOR_DECLARE_IID("{4F826C48-91C4-437A-8D96-A3367A9450E0}");
+};
+
+}  // namespace Graphics
+}  // namespace Malvor

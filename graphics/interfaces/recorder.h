@@ -1,0 +1,122 @@
+// The draw recorder: the factory every graphics factory hands out
+// (IFactory2::getDrawRecorderFactory), the recording draw device, the player,
+// the draw data that carries a recording in memory, and the two interfaces a
+// host's context object supplies.
+//
+// Results are ResultCode unless another type is given; "new" results carry
+// one reference for the caller; interface arguments are borrowed for the
+// call.
+#pragma once
+
+#include "foundation/funknown.h"
+#include "graphics/interfaces/drawdevice.h"
+#include "graphics/interfaces/forward.h"
+#include "graphics/interfaces/geometry.h"
+
+namespace Malvor {
+namespace Graphics {
+
+// IDrawPlayer::play flags.
+enum DrawPlayerFlags : uint32 {
+  kPlayShowClipRects = 1,  // draws the recorded clip rectangles over the replay
+};
+
+// A recording held in memory.
+class IDrawData : public FUnknown {
+ public:
+  // Slot 3: a text describing command `index` (new), or null past the count.
+  virtual IString* getItemText(uint32 index) = 0;
+  // Slot 4: the number of commands.
+  virtual uint32 getItemCount() = 0;
+  // Slot 5: the recorded size. The record comes back through the pointer
+  // after `this`, as Windows compilers return records from member functions;
+  // call the convenience overload below.
+  virtual Geometry::VSize<double>* getSize(Geometry::VSize<double>* result) = 0;
+  Geometry::VSize<double> getSize() {
+    Geometry::VSize<double> r;
+    return *getSize(&r);
+  }
+  // Slot 6: the recorded bounds, returned as getSize returns.
+  virtual Geometry::VRect<double>* getBounds(Geometry::VRect<double>* result) = 0;
+  Geometry::VRect<double> getBounds() {
+    Geometry::VRect<double> r;
+    return *getBounds(&r);
+  }
+  // Slot 7: whether command `index` exists.
+  virtual bool hasItem(uint32 index) = 0;
+
+  // The library's draw-data objects answer this identifier with a table that
+  // continues with private slots after slot 7.
+  MALVOR_DECLARE_IID("{08259724-4E50-444F-B1B0-3FF8B7DE1C08}");
+};
+
+// The recording draw device: slots 0 to 26 are those of IDrawDevice.
+class IDrawRecorder : public IDrawDevice {
+ public:
+  // Slot 27: hands the recording so far to the draw data. The context must
+  // answer IResourceFactory.
+  virtual ResultCode getDrawData(IDrawData* target, FUnknown* context) = 0;
+  // Slot 28: writes the recording so far to the stream as XML. The context
+  // must answer IResourceFactory.
+  virtual ResultCode writeRecording(IBStream* stream, FUnknown* context) = 0;
+
+  MALVOR_DECLARE_IID("{966AFF33-DF59-4C3B-8CA4-AC5EE21D23AC}");
+};
+
+// Replays recordings onto draw devices.
+class IDrawPlayer : public FUnknown {
+ public:
+  // Slot 3: replays the first maxCommands commands of the data (0 plays
+  // nothing; a count not below the number of commands plays all) onto the
+  // device, with DrawPlayerFlags; any drawing state the recording left saved
+  // is restored at the end.
+  virtual ResultCode play(IDrawDevice* device, IDrawData* data, uint32 maxCommands, uint32 flags) = 0;
+
+  MALVOR_DECLARE_IID("{1F1C8E26-4A4A-4F49-B537-894E0E1CB30A}");
+};
+
+class IDrawRecorderFactory : public FUnknown {
+ public:
+  // Slot 3: a new recording device over the target (which receives every
+  // call unless recordOnly), for the factory's resources and the size (may
+  // be null).
+  virtual IDrawRecorder* createRecorder(IDrawDevice* target, IFactory* factory, const Geometry::VSize<double>* size,
+                                        bool recordOnly) = 0;
+  // Slot 4: a new player.
+  virtual IDrawPlayer* createPlayer() = 0;
+  // Slot 5: a new, empty draw data.
+  virtual IDrawData* createDrawData() = 0;
+  // Slot 6: a new draw data read from the stream, its resources created
+  // through the target factory (any back end), or null. The context must
+  // answer IResourceFactory.
+  virtual IDrawData* loadDrawData(IBStream* stream, IFactory* targetFactory, FUnknown* context) = 0;
+
+  MALVOR_DECLARE_IID("{E3B44DED-7FC4-464F-94CB-1AAA1858366A}");
+};
+
+// Implemented by the host: a list of objects.
+class IObjectList : public FUnknown {
+ public:
+  // Slot 3: the number of objects.
+  virtual int32 getCount() = 0;
+  // Slot 4: object `index` (borrowed).
+  virtual FUnknown* getAt(int32 index) = 0;
+  // Slot 5: appends the object; the list keeps its own reference.
+  virtual ResultCode add(FUnknown* object) = 0;
+
+  MALVOR_DECLARE_IID("{8E8562D8-67F5-4576-8175-61CFC2B134E3}");
+};
+
+// Implemented by the host's context object (loadDrawData, getDrawData,
+// writeRecording). The library asks it only for IObjectList.
+class IResourceFactory : public FUnknown {
+ public:
+  // Slot 3: makes a new object answering the interface `iid` and stores it,
+  // with one reference for the caller, in *out; 0 on success.
+  virtual ResultCode createInstance(const uint8 iid[16], void** out) = 0;
+
+  MALVOR_DECLARE_IID("{EEC89683-80DB-4336-9177-273E138A763B}");
+};
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,132 @@
+// GPU textures: their description and plane records, the texture interfaces
+// (declared inside IDrawDeviceTextureV2), the draw-device extension that
+// draws and makes them (Direct2D devices), and the draw device that renders
+// into them (IFactoryDirect2DTextures::createTextureDrawDevice).
+//
+// Texture format codes: a texture holds one of the storage formats 3
+// (B8G8R8A8), 15 (R16G16B16A16 UNORM), 16 (R16G16B16A16 FLOAT), 6 (two
+// planes, Y'CbCr 4:2:0), 10 (4:2:2), 11 (4:4:4), 14 (R10G10B10A2 video) and
+// 17 (R16G16B16A16 video); checkTextureFormat maps the public codes it
+// accepts onto these and rejects the others.
+// Results are ResultCode unless another type is given.
+#pragma once
+
+#include "foundation/funknown.h"
+#include "graphics/interfaces/forward.h"
+#include "graphics/interfaces/geometry.h"
+
+#include <d3d11.h>
+
+namespace Malvor {
+namespace Graphics {
+
+// The description of a GPU texture, filled by checkTextureFormat and read by
+// createTexture.
+struct TextureDescription {
+  uint32 width = 0;
+  uint32 height = 0;
+  uint32 rowPitch = 0;
+  uint32 pitchAlignment = 0;  // always 64
+  uint32 format = 0;          // storage format code
+  uint8 flags = 0;            // always 1
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+};
+
+// One plane of a texture: plane 0 is the luma or only plane, plane 1 the
+// interleaved chroma plane of a two-plane format.
+struct PlaneData {
+  uint32 plane = 0;
+  uint32 bytesPerPixel = 0;
+  uint32 rowPitch = 0;
+  uint8* data = nullptr;  // first byte of the plane
+  uint32 width = 0;       // in pixels of the plane, at most 0x7FFFFFFF
+  uint32 height = 0;
+};
+
+// Texture drawing (Direct2D devices).
+class IDrawDeviceTextureV2 : public FUnknown {
+ public:
+  // A GPU texture of one or two planes.
+  class ITexture : public FUnknown {
+   public:
+    // Slots 3 and 4: reserved; answer E_NOTIMPL.
+    virtual ResultCode reservedSlot3() = 0;
+    virtual ResultCode reservedSlot4() = 0;
+    // Slot 5: writes the texture's description into out; E_INVALIDARG for
+    // a null out.
+    virtual ResultCode getDescription(TextureDescription* out) = 0;
+    // Slot 6: the number of planes, 1 or 2.
+    virtual uint16 getPlaneCount() = 0;
+    // Slot 7: maps the planes for the CPU and fills count plane records;
+    // write selects writing. The records are valid until unlock.
+    virtual ResultCode lock(PlaneData* planes, int32 count, bool write) = 0;
+    // Slot 8: ends what lock began.
+    virtual ResultCode unlock() = 0;
+
+    MALVOR_DECLARE_IID("{E521B72B-8967-447C-A14B-5B97E90C7123}");
+  };
+
+  // A texture with copy-in and copy-out of pixel rectangles.
+  class ITexture2 : public ITexture {
+   public:
+    // Slot 9: copies the planes' pixels into the rectangle rect (x, y,
+    // width, height in luma pixels) of the texture.
+    virtual ResultCode writePlanes(const PlaneData* planes, int32 count, const int32 rect[4]) = 0;
+    // Slot 10: copies the rectangle of the texture into the planes.
+    virtual ResultCode readPlanes(PlaneData* planes, int32 count, const int32 rect[4]) = 0;
+    // Slot 11: only the layout bytes {0, 1, 1, 1} are accepted (S_OK); any
+    // other gives E_INVALIDARG.
+    virtual ResultCode setPixelLayout(const uint8 layout[4]) = 0;
+    // Slot 12: writes 0x01010100 (the bytes 0, 1, 1, 1) into out.
+    virtual ResultCode getPixelLayout(uint32* out) = 0;
+
+    MALVOR_DECLARE_IID("{6202B4D2-7414-4D3D-9235-6575598A7993}");
+  };
+
+  // Called once, after the drawing pass that used the texture has ended,
+  // when the texture may be reused.
+  using TextureReleaseCallback = void (*)(ITexture* texture, void* userData);
+
+  // Slot 3: the region sourceRect (texture pixels) of the texture stretched
+  // into destRect at opacity alpha, converted to RGB where the texture holds
+  // Y'CbCr. The callback may be null.
+  virtual ResultCode drawTexture(ITexture* texture, const Geometry::VRect<double>& sourceRect,
+                                 const Geometry::VRect<double>& destRect, double alpha,
+                                 TextureReleaseCallback callback, void* userData) = 0;
+  // Slot 4: S_OK and a filled description when this device can create such a
+  // texture, else E_INVALIDARG. usage: 0 GPU, 1 CPU-readable, 2 CPU-writable.
+  virtual ResultCode checkTextureFormat(uint32 width, uint32 height, uint32 textureFormat, uint32 usage,
+                                        TextureDescription* out) = 0;
+  // Slot 5: a new texture (one reference for the caller, in *out) on this
+  // device's GPU of the description's width, height and format, always
+  // CPU-writable; *out is null on failure.
+  virtual ResultCode createTexture(const TextureDescription* description, ITexture** out) = 0;
+
+  MALVOR_DECLARE_IID("{E10BD6A9-B2E7-49E6-9B58-CE4F6474872C}");
+};
+
+// A draw device that renders into GPU textures and lends its Direct3D
+// context between passes.
+class ID2DTextureDrawDevice : public FUnknown {
+ public:
+  // Slot 3: the device to draw with (borrowed); null while locked.
+  virtual IDrawDevice* getDrawDevice() = 0;
+  // Slot 4: starts drawing into the texture (borrowed), or into the device's
+  // own texture when null.
+  virtual ResultCode beginDraw(IDrawDeviceTextureV2::ITexture* target) = 0;
+  // Slot 5: ends drawing and, with a copy target, copies the result into it.
+  virtual ResultCode endDraw(IDrawDeviceTextureV2::ITexture* copyTarget) = 0;
+  // Slot 6: a new texture of the device's own format and the size, or null.
+  virtual IDrawDeviceTextureV2::ITexture* createTexture(const Geometry::VSize<int32>* size, uint8 usage) = 0;
+  // Slot 7: hands out the immediate Direct3D context (borrowed) for the
+  // caller's own GPU work, until unlock.
+  virtual ResultCode lock(ID3D11DeviceContext** out) = 0;
+  // Slot 8: ends what lock began.
+  virtual ResultCode unlock() = 0;
+
+  MALVOR_DECLARE_IID("{85F6E8D0-653E-4AE4-B11C-1D56F7CE7BA1}");
+};
+
+}  // namespace Graphics
+}  // namespace Malvor

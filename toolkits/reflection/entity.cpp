@@ -1,0 +1,39 @@
+#include "toolkits/reflection/entity.h"
+
+namespace Malvor {
+namespace Nev {
+
+ReflectedEntities::~ReflectedEntities() {
+  for (ReflectedEntity* entity : entities) delete entity;
+}
+
+ReflectedEntity* ReflectedEntities::create(IReflectedType* type) const {
+  auto* entity = new ReflectedEntity(type);
+  entity->init(uint32(entities.size()), type ? type->getName() : std::string());
+  return entity;
+}
+
+void ReflectedEntities::add(ReflectedEntity* entity) {
+  entities.push_back(entity);
+  byId[entity->getId()] = entity;
+  byName[entity->getName()] = entity;
+}
+
+ReflectedEntity* ReflectedEntities::createAndAdd(IReflectedType* type) {
+  ReflectedEntity* entity = create(type);
+  add(entity);
+  return entity;
+}
+
+ReflectedEntity* ReflectedEntities::findByName(const std::string& name) const {
+  auto found = byName.find(name);
+  return found == byName.end() ? nullptr : found->second;
+}
+
+ReflectedEntity* ReflectedEntities::findById(uint32 id) const {
+  auto found = byId.find(id);
+  return found == byId.end() ? nullptr : found->second;
+}
+
+}  // namespace Nev
+}  // namespace Malvor
