@@ -26,8 +26,14 @@ void WindowPresenter::detach(HWND handle, bool topmost, StandInTarget* target) {
   auto it = windows_.find(handle);
   if (it == windows_.end() || it->second.targets[topmost] != target) return;
   it->second.targets[topmost] = nullptr;
-  // With no target left the window is free for another swap chain.
+  // With no target left the window is free for another swap chain, and with
+  // no window left the presenting device goes too.
   if (!it->second.targets[0] && !it->second.targets[1]) windows_.erase(it);
+  if (windows_.empty()) {
+    factory_.Reset();
+    context_.Reset();
+    device_.Reset();
+  }
 }
 
 HRESULT WindowPresenter::ensureDevice() {
@@ -51,10 +57,9 @@ HRESULT WindowPresenter::ensureDevice() {
 HRESULT WindowPresenter::ensureSwapChain(HWND handle, Window& window, uint32 width, uint32 height) {
   if (window.swapChain) {
     DXGI_SWAP_CHAIN_DESC1 desc;
-    HRESULT hr = window.swapChain->GetDesc1(&desc);
-    if (SUCCEEDED(hr) && desc.Width == width && desc.Height == height) return S_OK;
-    if (SUCCEEDED(hr)) hr = window.swapChain->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, 0);
-    if (SUCCEEDED(hr)) return S_OK;
+    if (SUCCEEDED(window.swapChain->GetDesc1(&desc)) && desc.Width == width && desc.Height == height) return S_OK;
+    // A new swap chain rather than ResizeBuffers: under Wine the first
+    // present after ResizeBuffers does not reach the screen.
     window.swapChain.Reset();
   }
   HRESULT hr = ensureDevice();

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Malvor;
 using namespace Malvor::TestSupport;
 
@@ -180,6 +182,46 @@ TEST_F(CompositionWindow, ResizedSurfacesKeepTheirContent) {
   EXPECT_EQ(frame.at(39, 59), kOpaqueRed);
   EXPECT_EQ(frame.at(60, 20), kOpaqueWhite);
   EXPECT_EQ(frame.at(20, 70), kOpaqueWhite);
+}
+
+TEST_F(CompositionWindow, TheFrameFollowsTheWindowsClientSize) {
+  ASSERT_TRUE(SetWindowPos(window.handle(), nullptr, 0, 0, 70, 50, SWP_NOMOVE | SWP_NOZORDER));
+  Platform::ComposedFrame frame = commitAndRead();
+  EXPECT_EQ(frame.width, 70u);
+  EXPECT_EQ(frame.height, 50u);
+  EXPECT_EQ(frame.at(60, 40), kOpaqueWhite);
+  ASSERT_TRUE(SetWindowPos(window.handle(), nullptr, 0, 0, 150, 90, SWP_NOMOVE | SWP_NOZORDER));
+  frame = commitAndRead();
+  EXPECT_EQ(frame.width, 150u);
+  EXPECT_EQ(frame.at(130, 40), 0u);  // beyond the root's surface
+}
+
+TEST_F(CompositionWindow, ExtremeOffsetsAndTransformsDrawNothingAndDoNotFail) {
+  FrozenCompositionClock clock;
+  ComPtr<IDCompositionVisual2> far1 = visualWith(10, 10, &kRed), tiny = visualWith(10, 10, &kRed),
+                               huge = visualWith(10, 10, &kBlue), runaway = visualWith(10, 10, &kGreen);
+  far1->SetOffsetX(1e30f);
+  far1->SetOffsetY(-1e30f);
+  tiny->SetTransform(D2D1::Matrix3x2F(1e-20f, 0, 0, 1e-20f, 0, 0));
+  huge->SetTransform(D2D1::Matrix3x2F(3e38f, 0, 0, 3e38f, 0, 0));
+  huge->SetOffsetX(-5.0f);
+  EXPECT_EQ(huge->SetOffsetY(std::numeric_limits<float>::infinity()), E_INVALIDARG);
+  EXPECT_EQ(huge->SetTransform(D2D1::Matrix3x2F(std::numeric_limits<float>::quiet_NaN(), 0, 0, 1, 0, 0)),
+            E_INVALIDARG);
+  ComPtr<IDCompositionAnimation> animation;  // grows past the range of float
+  ASSERT_HRESULT_SUCCEEDED(devices.desktop->CreateAnimation(&animation));
+  ASSERT_HRESULT_SUCCEEDED(animation->AddCubic(0, 0, 0, 0, 3e38f));
+  ASSERT_HRESULT_SUCCEEDED(runaway->SetOffsetX(animation.Get()));
+  for (auto* visual : {far1.Get(), tiny.Get(), huge.Get(), runaway.Get()})
+    ASSERT_HRESULT_SUCCEEDED(root->AddVisual(visual, FALSE, nullptr));
+  Platform::ComposedFrame frame = commitAndRead();
+  clock.advance(1000);
+  frame = commitAndRead();
+  EXPECT_EQ(frame.at(50, 50), kOpaqueBlue);  // the enormous one covers everything
+  ASSERT_HRESULT_SUCCEEDED(root->RemoveVisual(huge.Get()));
+  frame = commitAndRead();
+  EXPECT_EQ(frame.at(5, 5), kOpaqueGreen);  // the runaway offset fell back to 0
+  EXPECT_EQ(frame.at(50, 50), kOpaqueWhite);
 }
 
 TEST_F(CompositionWindow, ACompositionSwapChainShowsItsLastPresent) {
