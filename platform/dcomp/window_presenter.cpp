@@ -4,6 +4,7 @@
 #include "platform/dcomp/visual_compositor.h"
 
 #include <new>
+#include <vector>
 
 namespace Malvor {
 namespace Platform {
@@ -86,24 +87,53 @@ void WindowPresenter::present(HWND handle, double now) {
   if (!IsWindow(handle) || !GetClientRect(handle, &client)) client = {};
   uint32 width = uint32(client.right - client.left), height = uint32(client.bottom - client.top);
 
-  ComposedFrame& frame = window.frame;
+  ComposedFrame frame;
   try {
     frame.width = width;
     frame.height = height;
     frame.pixels.assign(size_t(width) * height, 0);
   } catch (const std::bad_alloc&) {
-    frame = ComposedFrame();
+    window.frame = ComposedFrame();
     return;
   }
   for (StandInTarget* target : window.targets)
     if (target && target->root()) composeVisualTree(target->root(), now, frame);
+  // An unchanged picture is not presented again (a composition swap chain's
+  // present and the commit after it compose the same frame).
+  bool unchanged = window.composed && window.swapChain && frame.width == window.frame.width &&
+                   frame.height == window.frame.height && frame.pixels == window.frame.pixels;
+  window.frame = std::move(frame);
   window.composed = true;
+  if (unchanged) return;
 
   if (width == 0 || height == 0 || FAILED(ensureSwapChain(handle, window, width, height))) return;
   ComPtr<ID3D11Texture2D> buffer;
   if (FAILED(window.swapChain->GetBuffer(0, IID_PPV_ARGS(&buffer)))) return;
-  context_->UpdateSubresource(buffer.Get(), 0, nullptr, frame.pixels.data(), width * sizeof(uint32), 0);
+  context_->UpdateSubresource(buffer.Get(), 0, nullptr, window.frame.pixels.data(), width * sizeof(uint32), 0);
   window.swapChain->Present(0, 0);
+}
+
+namespace {
+
+bool treeShows(const StandInVisual* visual, const IStandInObject* content) {
+  if (visual->content() == content) return true;
+  for (const StandInVisual* child : visual->children())
+    if (treeShows(child, content)) return true;
+  return false;
+}
+
+}  // namespace
+
+void WindowPresenter::presentWindowsShowing(IStandInObject* content, double now) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::vector<HWND> showing;
+  for (auto& [handle, window] : windows_)
+    for (StandInTarget* target : window.targets)
+      if (window.composed && target && target->root() && treeShows(target->root(), content)) {
+        showing.push_back(handle);
+        break;
+      }
+  for (HWND handle : showing) present(handle, now);
 }
 
 bool WindowPresenter::readFrame(HWND handle, ComposedFrame& frame) {

@@ -28,6 +28,11 @@ class WindowPresenter {
   // Composes the window's trees at time `now` and presents the frame.
   void present(HWND window, double now);
 
+  // Presents again every window whose trees show `content` (a composition
+  // swap chain that presented: its pictures reach the screen without a
+  // commit, as on the platform).
+  void presentWindowsShowing(IStandInObject* content, double now);
+
   bool readFrame(HWND window, ComposedFrame& frame);
 
  private:

@@ -183,6 +183,27 @@ TEST_F(CompositionObjects, BeginDrawOffsetLandsDrawingInTheUpdateRectangle) {
   EXPECT_EQ(surfacePixel(surface.Get(), 45, 45), kOpaqueBlue);
 }
 
+TEST_F(CompositionObjects, BeginDrawAlsoHandsOutTheTexture) {
+  ComPtr<IDCompositionVirtualSurface> surface = virtualSurface(32, 32);
+  ComPtr<ID3D11Texture2D> texture;
+  POINT offset = {};
+  RECT update = {4, 4, 12, 12};
+  ASSERT_HRESULT_SUCCEEDED(surface->BeginDraw(&update, __uuidof(ID3D11Texture2D),
+                                              reinterpret_cast<void**>(texture.GetAddressOf()), &offset));
+  ComPtr<ID3D11RenderTargetView> view;
+  ASSERT_HRESULT_SUCCEEDED(devices.direct3D->CreateRenderTargetView(texture.Get(), nullptr, &view));
+  const float green[4] = {0, 1, 0, 1};
+  devices.context->ClearRenderTargetView(view.Get(), green);
+  ASSERT_HRESULT_SUCCEEDED(surface->EndDraw());
+  EXPECT_EQ(surfacePixel(surface.Get(), 4, 4), kOpaqueGreen);
+  EXPECT_EQ(surfacePixel(surface.Get(), 11, 11), kOpaqueGreen);
+  EXPECT_EQ(surfacePixel(surface.Get(), 12, 12), 0u);  // the clear reached only the update rectangle
+  ComPtr<IDXGISurface> dxgiSurface;
+  ASSERT_HRESULT_SUCCEEDED(surface->BeginDraw(nullptr, __uuidof(IDXGISurface),
+                                              reinterpret_cast<void**>(dxgiSurface.GetAddressOf()), &offset));
+  EXPECT_HRESULT_SUCCEEDED(surface->EndDraw());
+}
+
 TEST_F(CompositionObjects, OneDrawIsOpenAtATime) {
   ComPtr<IDCompositionVirtualSurface> first = virtualSurface(16, 16), second = virtualSurface(16, 16);
   ComPtr<ID2D1DeviceContext> context, other;
@@ -463,6 +484,13 @@ TEST_F(CompositionObjects, SwapChainDescriptionsAreCheckedAsThePlatformDoes) {
       {"float format", [](DXGI_SWAP_CHAIN_DESC1& d) { d.Format = DXGI_FORMAT_R32_FLOAT; }, DXGI_ERROR_INVALID_CALL},
       {"huge", [](DXGI_SWAP_CHAIN_DESC1& d) { d.Width = 1u << 20; }, DXGI_ERROR_INVALID_CALL},
   };
+  DXGI_SWAP_CHAIN_DESC1 good = compositionDesc(8, 8);
+  ComPtr<IDXGISwapChain1> none;
+  EXPECT_EQ(Platform::createSwapChainForComposition(nullptr, devices.direct3D.Get(), &good, nullptr, &none),
+            DXGI_ERROR_INVALID_CALL);
+  EXPECT_EQ(Platform::createSwapChainForComposition(devices.dxgiFactory.Get(), devices.direct3D.Get(), nullptr,
+                                                    nullptr, &none),
+            DXGI_ERROR_INVALID_CALL);
   for (const Case& c : cases) {
     DXGI_SWAP_CHAIN_DESC1 desc = compositionDesc(8, 8);
     c.change(desc);

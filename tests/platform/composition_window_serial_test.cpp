@@ -262,8 +262,8 @@ TEST_F(CompositionWindow, ACompositionSwapChainShowsItsLastPresent) {
   EXPECT_EQ(frame.at(69, 59), kOpaqueGreen);
   EXPECT_EQ(frame.at(70, 30), kOpaqueWhite);
   EXPECT_EQ(frame.at(5, 30), kOpaqueWhite);
-  presentColor(blue);
-  frame = commitAndRead();
+  presentColor(blue);  // shows without a commit
+  ASSERT_TRUE(Platform::readComposedFrame(window.handle(), frame));
   EXPECT_EQ(frame.at(30, 30), kOpaqueBlue);
 }
 
