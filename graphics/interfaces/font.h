@@ -21,17 +21,66 @@ class IFontCollection : public FUnknown {
   virtual IFontDescription* getFamily(int32 index) = 0;
   // Slot 5: the family of that name (borrowed), or null when absent.
   virtual IFontDescription* findFamily(const char16* name) = 0;
-  // Slot 6: adds private fonts from the files of the host's list whose
-  // extension is "ttf" or "otf" (any case); S_OK even when no file could be
-  // used. The list object's slot 4 answers the next file entry (null after
-  // the last) and its slot 5 starts again from the first. An entry's slot 11
-  // fills a 13-byte record (a 32-bit value the library does not read, then
-  // the extension as 8-bit text of at most 8 characters and a terminating
-  // zero) and its slot 3 writes the file's path as UTF-16 into a buffer of
-  // 1024 units; both answer 0 on success.
+  // Slot 6: adds private fonts from the files of the host's list (an
+  // IFontFileList, below) whose extension is "ttf" or "otf" (any case); their
+  // families follow the ones already there. S_OK even when no file could be
+  // used (the collection is then unchanged); E_INVALIDARG for a null list.
+  // The collection may keep a reference to the list while the platform
+  // enumerates its files.
   virtual ResultCode addFontFiles(FUnknown* fileList) = 0;
 
   MALVOR_DECLARE_IID("{0E4C83AD-5AAB-4614-9D81-606CBD6D3B9D}");
+};
+
+// What a file entry tells about its file (IFontFileEntry slot 11): 13
+// bytes, packed.
+#pragma pack(push, 1)
+struct FontFileInfo {
+  uint32 reserved;     // not read by the library
+  char8 extension[9];  // at most 8 characters and a terminating zero, no dot
+};
+#pragma pack(pop)
+static_assert(sizeof(FontFileInfo) == 13, "FontFileInfo is 13 bytes");
+
+// One file of a host's font-file list; implemented by the host. The library
+// calls only slots 3 and 11, never queries an entry and never counts
+// references on one: the entries the list answers are borrowed and must stay
+// valid while the list is held.
+class IFontFileEntry : public FUnknown {
+ public:
+  // Slot 3: writes the file's path as zero-terminated UTF-16 into a buffer
+  // of kPathCapacity units; 0 on success. The library terminates the last
+  // unit itself, so an overlong path is cut, never overrun.
+  virtual int32 getPath(char16* buffer) = 0;
+  virtual void reservedSlot4() = 0;
+  virtual void reservedSlot5() = 0;
+  virtual void reservedSlot6() = 0;
+  virtual void reservedSlot7() = 0;
+  virtual void reservedSlot8() = 0;
+  virtual void reservedSlot9() = 0;
+  virtual void reservedSlot10() = 0;
+  // Slot 11: fills info; 0 on success. The library clears `reserved`, the
+  // first character and the last byte of `extension` before the call.
+  virtual int32 getFileInfo(FontFileInfo* info) = 0;
+
+  static constexpr int32 kPathCapacity = 1024;
+
+  MALVOR_DECLARE_IID("{DBEBB75C-8C6D-4648-8D44-1C9B9B0FCC1F}");
+};
+
+// A host's list of font files, handed to IFontCollection::addFontFiles as
+// FUnknown and called by slot number (never queried: the identifier is for
+// the host's own use); implemented by the host. The library adds a
+// reference to the list while it uses it.
+class IFontFileList : public FUnknown {
+ public:
+  virtual void reservedSlot3() = 0;
+  // Slot 4: the next entry (borrowed), or null after the last.
+  virtual IFontFileEntry* nextEntry() = 0;
+  // Slot 5: starts again from the first entry.
+  virtual void restart() = 0;
+
+  MALVOR_DECLARE_IID("{F79C199D-11D4-408C-95F6-3C4A868D97A8}");
 };
 
 // The Direct2D back end's collection.

@@ -1,0 +1,46 @@
+#include "graphics/d2d/dw_font_family.h"
+
+#include "graphics/d2d/dw_font_face.h"
+#include "graphics/d2d/dw_text_format.h"
+
+#include <vector>
+
+namespace Malvor {
+namespace Graphics {
+
+using Microsoft::WRL::ComPtr;
+
+DWFontFamiliy::DWFontFamiliy(IDWriteFactory* factory, IDWriteFontFamily* family, IDWriteFontCollection* collection,
+                             const String& name)
+    : factory(factory), family(family), collection(collection), name(name) {}
+
+const char16* DWFontFamiliy::getName() { return name.wideText(); }
+
+IFontFace* DWFontFamiliy::createFontFace(double size, uint32 style) {
+  if (!factory) return nullptr;
+  ComPtr<IDWriteTextFormat> format;
+  if (FAILED(factory->CreateTextFormat(name.wideText(), collection.Get(), DWTextFormat::weightOf(style),
+                                       DWTextFormat::styleOf(style), DWRITE_FONT_STRETCH_NORMAL, float(size),
+                                       DWTextFormat::kLocale, &format)))
+    return nullptr;
+  return new DWFontFace(factory.Get(), this, format.Get(), style);
+}
+
+bool DWFontFamiliy::firstLocalizedName(IDWriteFontFamily* family, String& name) {
+  ComPtr<IDWriteLocalizedStrings> names;
+  if (!family || FAILED(family->GetFamilyNames(&names)) || !names || names->GetCount() == 0) return false;
+  UINT32 length = 0;
+  if (FAILED(names->GetStringLength(0, &length)) || length >= ConstString::kMaxLength) return false;
+  std::vector<char16> buffer;
+  try {
+    buffer.resize(size_t(length) + 1);
+  } catch (...) {
+    return false;
+  }
+  if (FAILED(names->GetString(0, buffer.data(), length + 1))) return false;
+  buffer[length] = 0;
+  return name.assign(buffer.data(), int32(length));
+}
+
+}  // namespace Graphics
+}  // namespace Malvor

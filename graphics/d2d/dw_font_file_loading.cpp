@@ -1,0 +1,109 @@
+#include "graphics/d2d/dw_font_file_loading.h"
+
+#include <cstring>
+
+namespace Malvor {
+namespace Graphics {
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// The DirectWrite interface first, then whatever FObject answers.
+template <class Self, class DWInterface>
+HRESULT queryDirectWriteFirst(Self* self, const uint8* iid, void** obj) {
+  if (!obj) return E_INVALIDARG;
+  if (std::memcmp(iid, &__uuidof(DWInterface), 16) == 0) {
+    self->FObject::addRef();
+    *obj = static_cast<DWInterface*>(self);
+    return S_OK;
+  }
+  return self->FObject::queryInterface(iid, obj);
+}
+
+}  // namespace
+
+DWFontCollectionLoader::DWFontCollectionLoader(IDWriteFactory* factory, FUnknown* fileList)
+    : factory(factory), fileList(IPtr<FUnknown>::share(fileList)) {}
+
+ResultCode DWFontCollectionLoader::queryInterface(const uint8 iid[16], void** obj) {
+  return queryDirectWriteFirst<DWFontCollectionLoader, IDWriteFontCollectionLoader>(this, iid, obj);
+}
+
+HRESULT DWFontCollectionLoader::QueryInterface(REFIID iid, void** obj) {
+  return queryInterface(reinterpret_cast<const uint8*>(&iid), obj);
+}
+
+HRESULT DWFontCollectionLoader::CreateEnumeratorFromKey(IDWriteFactory*, const void*, UINT32 keySize,
+                                                        IDWriteFontFileEnumerator** enumerator) {
+  if (!enumerator) return E_INVALIDARG;
+  *enumerator = nullptr;
+  if (keySize != 8) return S_FALSE;
+  *enumerator = new DWFontFileIterator(factory.Get(), fileList.get());
+  return S_OK;
+}
+
+DWFontFileIterator::DWFontFileIterator(IDWriteFactory* factory, FUnknown* fileList)
+    : factory(factory), fileList(IPtr<FUnknown>::share(fileList)) {}
+
+ResultCode DWFontFileIterator::queryInterface(const uint8 iid[16], void** obj) {
+  return queryDirectWriteFirst<DWFontFileIterator, IDWriteFontFileEnumerator>(this, iid, obj);
+}
+
+HRESULT DWFontFileIterator::QueryInterface(REFIID iid, void** obj) {
+  return queryInterface(reinterpret_cast<const uint8*>(&iid), obj);
+}
+
+bool DWFontFileIterator::isFontFileExtension(const char8* extension) {
+  if (!extension) return false;
+  char8 lower[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    char8 c = extension[i];
+    lower[i] = (c >= 'A' && c <= 'Z') ? char8(c - 'A' + 'a') : c;
+    if (!c) break;
+  }
+  return lower[3] == 0 && (std::memcmp(lower, "ttf", 3) == 0 || std::memcmp(lower, "otf", 3) == 0);
+}
+
+ComPtr<IDWriteFontFile> DWFontFileIterator::openFile(IFontFileEntry* entry) {
+  ComPtr<IDWriteFontFile> file;
+  FontFileInfo info;
+  std::memset(&info, 0, sizeof(info));
+  if (entry->getFileInfo(&info) != 0) return file;
+  // The host fills the record: its text is terminated here, whatever it wrote.
+  info.extension[sizeof(info.extension) - 1] = 0;
+  if (!isFontFileExtension(info.extension)) return file;
+  char16 path[IFontFileEntry::kPathCapacity] = {};
+  if (entry->getPath(path) != 0) return file;
+  path[IFontFileEntry::kPathCapacity - 1] = 0;
+  if (!factory || FAILED(factory->CreateFontFileReference(path, nullptr, &file))) file.Reset();
+  return file;
+}
+
+HRESULT DWFontFileIterator::MoveNext(BOOL* hasCurrentFile) {
+  ComPtr<IDWriteFontFile> found;
+  IFontFileList* list = reinterpret_cast<IFontFileList*>(fileList.get());
+  if (list) {
+    for (IFontFileEntry* entry = list->nextEntry(); entry; entry = list->nextEntry()) {
+      found = openFile(entry);
+      if (found) break;
+    }
+  }
+  currentFile = found;
+  if (hasCurrentFile) *hasCurrentFile = currentFile ? TRUE : FALSE;
+  return currentFile ? S_OK : S_FALSE;
+}
+
+HRESULT DWFontFileIterator::GetCurrentFontFile(IDWriteFontFile** file) {
+  if (!file) return S_FALSE;
+  if (!currentFile) {
+    *file = nullptr;
+    return S_FALSE;
+  }
+  *file = currentFile.Get();
+  (*file)->AddRef();
+  return S_OK;
+}
+
+}  // namespace Graphics
+}  // namespace Malvor
