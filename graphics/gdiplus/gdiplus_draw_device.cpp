@@ -207,7 +207,7 @@ ResultCode GdiPlusDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<
   GpImage* image = gdiPlusImageOf(bitmap);
   if (!image) return S_FALSE;
   Rect source = toRect(sourceRect);
-  Rect dest(INT(destPoint.x), INT(destPoint.y), source.Width, source.Height);
+  Rect dest(truncateToInt(destPoint.x), truncateToInt(destPoint.y), source.Width, source.Height);
   drawImageWithAlpha(image, source, dest, alpha);
   return S_OK;
 }
@@ -218,7 +218,7 @@ ResultCode GdiPlusDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Geometr
   if (!image) return S_FALSE;
   REAL width = 0, height = 0;
   drawing->track(GdipGetImageDimension(image, &width, &height));
-  Rect source(0, 0, INT(width), INT(height));
+  Rect source(0, 0, truncateToInt(width), truncateToInt(height));
   Rect dest = toRect(destRect);
   // Enlarged, GDI+ blends the outer pixels with what lies beyond the
   // edge: the edge pixels are left out, where at least one stays inside.
@@ -274,7 +274,7 @@ ResultCode GdiPlusDrawDevice::setPenColor(ColorARGB color) {
 }
 
 ResultCode GdiPlusDrawDevice::setPenWidth(double width) {
-  penWidth = std::isfinite(width) && std::fabs(width) < 2e9 ? int32(width) : 0;
+  penWidth = truncateToInt(width);
   pen.track(GdipSetPenWidth(pen.get(), REAL(width)));
   pen.track(GdipSetPenMode(pen.get(), PenAlignmentCenter));
   return S_OK;

@@ -6,6 +6,7 @@
 #include "graphics/gdiplus/gdiplus_fonts.h"
 #include "graphics/gdiplus/gdiplus_graphics_path.h"
 #include "graphics/gdiplus/gdiplus_runtime.h"
+#include "graphics/gdiplus/gdiplus_snapping.h"
 #include "graphics/gdiplus/igdiplus_bitmap.h"
 
 namespace Malvor {
@@ -67,7 +68,8 @@ IDrawDevice* GdiPlusFactoryImpl::createBitmapDrawDevice(IBitmap* target) {
 IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) {
   Gdiplus::GpGraphics* graphics = nullptr;
   if (Gdiplus::DllExports::GdipCreateFromHWND(window, &graphics) != Gdiplus::Ok || !graphics) return nullptr;
-  const int32 rect[4] = {int32(updateRect.x), int32(updateRect.y), int32(updateRect.width), int32(updateRect.height)};
+  const Gdiplus::Rect r = toRect(updateRect);
+  const int32 rect[4] = {r.X, r.Y, r.Width, r.Height};
   const bool buffered = rect[2] > 0 && rect[3] > 0;
   return GdiPlusDrawDevice::create(graphics, buffered ? rect : nullptr, nullptr);
 }
@@ -78,7 +80,7 @@ IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHDC(HDC dc, const Geometry::VRe
   if (Gdiplus::DllExports::GdipCreateFromHDC(dc, &graphics) != Gdiplus::Ok || !graphics) return nullptr;
   Gdiplus::DllExports::GdipSetPageUnit(graphics, Gdiplus::UnitPixel);
   HDC owned = (flags & 1) ? dc : nullptr;
-  const Gdiplus::Rect bounds(INT(rect.x), INT(rect.y), INT(rect.width), INT(rect.height));
+  const Gdiplus::Rect bounds = toRect(rect);
   // Without an area, the whole device context at its own origin.
   if (bounds.Width <= 0 || bounds.Height <= 0) return GdiPlusDrawDevice::create(graphics, nullptr, owned);
   return GdiPlusDrawDevice::createInBounds(graphics, bounds, owned);

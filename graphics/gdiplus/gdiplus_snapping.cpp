@@ -1,6 +1,7 @@
 #include "graphics/gdiplus/gdiplus_snapping.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace Malvor {
@@ -89,8 +90,16 @@ RectF snapRectOrigin(const Geometry::VRect<double>& rect) {
   return RectF(REAL(std::floor(rect.x)), REAL(std::floor(rect.y)), REAL(rect.width), REAL(rect.height));
 }
 
+int32 truncateToInt(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return int32(value);
+}
+
 Gdiplus::Rect toRect(const Geometry::VRect<double>& rect) {
-  return Gdiplus::Rect(INT(rect.x), INT(rect.y), INT(rect.width), INT(rect.height));
+  return Gdiplus::Rect(truncateToInt(rect.x), truncateToInt(rect.y), truncateToInt(rect.width),
+                       truncateToInt(rect.height));
 }
 
 GpPointF toPointF(const Geometry::VPoint<double>& point) { return GpPointF(REAL(point.x), REAL(point.y)); }

@@ -38,7 +38,9 @@ Gdiplus::RectF limitRect(const Geometry::VRect<double>& rect, const Geometry::VT
 // Aliased ellipses: origin floored, size unchanged.
 Gdiplus::RectF snapRectOrigin(const Geometry::VRect<double>& rect);
 
-// Truncation to integers.
+// Truncation to an integer, saturated at the int32 range (NaN gives 0).
+int32 truncateToInt(double value);
+// Truncation of each field to integers.
 Gdiplus::Rect toRect(const Geometry::VRect<double>& rect);
 Gdiplus::GpPointF toPointF(const Geometry::VPoint<double>& point);
 Gdiplus::RectF toRectF(const Geometry::VRect<double>& rect);

@@ -1,3 +1,4 @@
+#include "graphics/gdi/gdi_factory.h"
 #include "graphics/gdiplus/gdiplus_factory.h"
 #include "graphics/gdiplus/gdiplus_graphics_path.h"
 #include "graphics/interfaces/path.h"
@@ -217,5 +218,11 @@ TEST_F(GdiPlusPaths, QueryTablesAndClassNames) {
   second->beginFigure({2, 2}, false);
   second->addLine({3, 3});
   EXPECT_EQ("begin 2,2 alternate\nline 3,3\nopen\n", replay());
-  // A GDI factory hands out the same kind of path.
+}
+
+TEST(GdiPlusPathsOfGdi, GdiFactoryHandsOutGdiPlusPaths) {
+  IPtr<IFactory2> gdi(GdiFactoryImpl::create());
+  ASSERT_TRUE(gdi);
+  IPtr<IGraphicsPath> path(gdi->createGraphicsPath());
+  EXPECT_NE(nullptr, objectCast<GdiPlusGraphicsPath>(path.get()));
 }
