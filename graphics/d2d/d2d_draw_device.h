@@ -159,7 +159,6 @@ class D2DDrawDevice
   ComPtr<ID2D1PathGeometry> makeAlternateFillGeometry(ID2D1Geometry* geometry);
   ComPtr<ID2D1PathGeometry> makeOutlineGeometry(ID2D1Geometry* geometry);
 
- private:
   // Recolours (or, when missing or shared with the level below, creates) one
   // of the top state's brushes.
   void setBrush(ComPtr<ID2D1SolidColorBrush> State::*which, ColorARGB color);

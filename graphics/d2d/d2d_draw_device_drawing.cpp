@@ -8,6 +8,7 @@
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/font.h"
 #include "graphics/interfaces/path.h"
+#include "platform/com_adopt.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -126,7 +127,8 @@ void D2DDrawDevice::setTextColor(ColorARGB color) { setBrush(&State::textBrush, 
 
 ResultCode D2DDrawDevice::setPenWidth(double width) {
   State& state = top();
-  if (width != double(state.penWidth)) state.penWidth = float(width);
+  if (width == double(state.penWidth)) return S_OK;
+  state.penWidth = float(width);
   if (!isDefaultLineStyle(state.lineStyle)) updateStrokeStyle();
   return S_OK;
 }
@@ -218,7 +220,8 @@ D2DDrawDevice::ComPtr<ID2D1PathGeometry> D2DDrawDevice::makeOutlineGeometry(ID2D
 }
 
 ResultCode D2DDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) {
-  if (!ensureBrushes(drawMode)) return S_FALSE;
+  // The even-odd rule fills on its own, so it needs the fill brush too.
+  if (!ensureBrushes(drawMode & kDrawEvenOdd ? drawMode | kDrawFill : drawMode)) return S_FALSE;
   QueryPtr<D2DPathGeometry> native(path);
   if (!native || !native->getGeometry()) return E_INVALIDARG;
   const State& state = top();
@@ -261,8 +264,7 @@ ResultCode D2DDrawDevice::drawString(const char16* text, const Geometry::VRect<d
     return S_OK;
   }
   const Geometry::VSize<double> box{rect.width, rect.height};
-  ComPtr<IDWriteTextLayout> layout;
-  layout.Attach(face->createTextLayout(text, &box));
+  ComPtr<IDWriteTextLayout> layout = adoptCom(face->createTextLayout(text, &box));
   if (!layout) return S_FALSE;
   layout->SetUnderline(TRUE, DWRITE_TEXT_RANGE{0, length});
   renderTarget->DrawTextLayout(toD2DPoint(Geometry::VPoint<double>{rect.x, rect.y}), layout.Get(), brush,
@@ -274,8 +276,7 @@ ResultCode D2DDrawDevice::getStringExtent(IFontFace* font, const char16* text, G
   if (!font || !text || !out) return E_INVALIDARG;
   QueryPtr<ID2DFontFace> face(font);
   if (!face || !face->getTextFormat()) return S_FALSE;
-  ComPtr<IDWriteTextLayout> layout;
-  layout.Attach(face->createTextLayout(text, nullptr));
+  ComPtr<IDWriteTextLayout> layout = adoptCom(face->createTextLayout(text, nullptr));
   if (!layout) return S_FALSE;
   DWRITE_TEXT_METRICS metrics{};
   if (SUCCEEDED(layout->GetMetrics(&metrics)))

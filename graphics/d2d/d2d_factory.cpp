@@ -2,7 +2,9 @@
 
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/dw_font_collection.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
+#include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/filter.h"
 #include "graphics/interfaces/font.h"
@@ -38,12 +40,13 @@ IBitmapFactory* D2DFactory::getBitmapFactory() {
 }
 
 IBitmapFilterFactory* D2DFactory::getBitmapFilterFactory() {
-  return bitmapFilterFactory.get([]() -> IBitmapFilterFactory* { return nullptr; });
+  return bitmapFilterFactory.get([this] { return BitmapFilterFactory::create(static_cast<IFactory2*>(this)); });
 }
 
 IFontCollection* D2DFactory::getFontCollection() {
   if (!context) return nullptr;
-  return fontCollection.get([]() -> IFontCollection* { return nullptr; });
+  IDWriteFactory* dwrite = context->dwriteFactory();
+  return fontCollection.get([dwrite]() -> IFontCollection* { return DWFontCollection::create(dwrite); });
 }
 
 IDrawRecorderFactory* D2DFactory::getDrawRecorderFactory() {

@@ -33,27 +33,21 @@ void DWFontCollection::addFamilies(IDWriteFontCollection* collection, bool custo
     if (!DWFontFamiliy::firstLocalizedName(family.Get(), name)) continue;
     IPtr<DWFontFamiliy> entry(
         new (std::nothrow) DWFontFamiliy(factory.Get(), family.Get(), custom ? collection : nullptr, name));
-    if (!entry) continue;
-    try {
-      families.push_back(entry);
-    } catch (...) {
-      return;
-    }
+    if (entry) families.add(entry);  // without memory the family is left out
   }
 }
 
-int32 DWFontCollection::getCount() { return int32(families.size()); }
+int32 DWFontCollection::getCount() { return int32(families.count()); }
 
-IFontDescription* DWFontCollection::getFamily(int32 index) {
-  if (index < 0 || size_t(index) >= families.size()) return nullptr;
-  return families[size_t(index)].get();
-}
+IFontDescription* DWFontCollection::getFamily(int32 index) { return families.at(index).get(); }
 
 IFontDescription* DWFontCollection::findFamily(const char16* name) {
   if (!name) return nullptr;
   ConstString wanted(ConstString(name).compare(ConstString(L"System"), kCaseSensitive) == 0 ? L"Segoe UI" : name);
-  for (IPtr<DWFontFamiliy>& family : families)
-    if (wanted.compare(ConstString(family->getName()), kCaseInsensitive) == 0) return family.get();
+  for (int32 i = 0; i < int32(families.count()); ++i) {
+    DWFontFamiliy* family = families.at(i).get();
+    if (wanted.compare(ConstString(family->getName()), kCaseInsensitive) == 0) return family;
+  }
   return nullptr;
 }
 

@@ -3,9 +3,8 @@
 // added, in their order.
 #pragma once
 
+#include "foundation/tarray.h"
 #include "graphics/d2d/dw_font_family.h"
-
-#include <vector>
 
 namespace Malvor {
 namespace Graphics {
@@ -33,7 +32,7 @@ class DWFontCollection
   void addFamilies(IDWriteFontCollection* collection, bool custom);
 
   Microsoft::WRL::ComPtr<IDWriteFactory> factory;
-  std::vector<IPtr<DWFontFamiliy>> families;
+  TArray<IPtr<DWFontFamiliy>> families;  // grows by 10
 };
 
 }  // namespace Graphics

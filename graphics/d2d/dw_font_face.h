@@ -10,8 +10,8 @@
 namespace Malvor {
 namespace Graphics {
 
-class DWFontFace
-    : public FUnknownImpl::ImplementsImpl<FontFaceBase, Directly<ID2DFontFace, IGlyphMetrics>, Indirectly<IFontFaceWin>> {
+class DWFontFace : public FUnknownImpl::ImplementsImpl<FontFaceBase, Directly<ID2DFontFace, IGlyphMetrics>,
+                                                       Indirectly<IFontFaceWin>> {
  public:
   // Keeps family and format; switches the format's word wrapping off.
   DWFontFace(IDWriteFactory* factory, DWFontFamiliy* family, IDWriteTextFormat* format, uint32 style);

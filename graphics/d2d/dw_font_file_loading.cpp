@@ -74,8 +74,9 @@ ComPtr<IDWriteFontFile> DWFontFileIterator::openFile(IFontFileEntry* entry) {
   info.extension[sizeof(info.extension) - 1] = 0;
   if (!isFontFileExtension(info.extension)) return file;
   char16 path[IFontFileEntry::kPathCapacity] = {};
-  if (entry->getPath(path) != 0) return file;
-  path[IFontFileEntry::kPathCapacity - 1] = 0;
+  // A path that fills the whole buffer has no terminator: cut, it could name
+  // another file, so the entry is left out.
+  if (entry->getPath(path) != 0 || path[IFontFileEntry::kPathCapacity - 1] != 0) return file;
   if (!factory || FAILED(factory->CreateFontFileReference(path, nullptr, &file))) file.Reset();
   return file;
 }

@@ -10,7 +10,10 @@ const FontMetrics& FontFaceBase::knownMetrics(IDrawDevice* device) {
   FontMetrics measured = metrics;
   // The face's own answer is taken whatever it returns: a face that cannot
   // measure leaves the record as it found it.
-  if (!device || device->getFontMetrics(this, &measured) != S_OK) getMetrics(&measured);
+  if (!device || device->getFontMetrics(this, &measured) != S_OK) {
+    measured = metrics;
+    getMetrics(&measured);
+  }
   metrics = measured;
   metricsCached = true;
   return metrics;

@@ -5,6 +5,7 @@
 #include "foundation/ftypes.h"
 
 #include <atomic>
+#include <thread>
 
 namespace Malvor {
 namespace Graphics {
@@ -23,7 +24,7 @@ class LazyMember {
 
   // The member (borrowed), made by `create` (returning T* with one reference,
   // or null) when this is the first request. A caller that loses the race
-  // sleeps while the flag reads 1 (being created) instead of spinning, since
+  // yields while the flag reads 1 (being created) instead of spinning, since
   // making a member may take a while (a system font collection, say).
   template <class Create>
   T* get(Create&& create) {
@@ -31,7 +32,7 @@ class LazyMember {
     int32 expected = kAbsent;
     while (!flag.compare_exchange_strong(expected, kCreating, std::memory_order_acq_rel)) {
       if (expected == kReady) return member;
-      flag.wait(kCreating, std::memory_order_acquire);
+      waitWhileCreating();
       expected = kAbsent;
     }
     T* made = create();
@@ -40,8 +41,7 @@ class LazyMember {
       member = made;
       if (old) old->release();
     }
-    flag.exchange(kReady, std::memory_order_acq_rel);
-    flag.notify_all();
+    flag.store(kReady, std::memory_order_release);
     return member;
   }
 
@@ -54,6 +54,18 @@ class LazyMember {
   }
 
  private:
+  // Yields while another thread makes the member, then sleeps between looks
+  // if that takes long. (The standard library's atomic wait can miss its
+  // wake-up on this platform and leave the loser asleep for good.)
+  void waitWhileCreating() {
+    for (int looks = 0; flag.load(std::memory_order_acquire) == kCreating; ++looks) {
+      if (looks < 64)
+        std::this_thread::yield();
+      else
+        Sleep(1);
+    }
+  }
+
   T* member = nullptr;
   std::atomic<int32> flag{kAbsent};
 };

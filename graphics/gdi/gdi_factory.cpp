@@ -1,5 +1,6 @@
 #include "graphics/gdi/gdi_factory.h"
 
+#include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/gdiplus/gdiplus_factory.h"
 
 #include <algorithm>
@@ -46,10 +47,12 @@ ResultCode GdiFactoryImpl::queryInterface(const uint8 iid[16], void** obj) {
 
 IGraphicsPath* GdiFactoryImpl::createGraphicsPath() { return gdiPlusFactory->createGraphicsPath(); }
 
-// The GDI bitmaps, fonts, draw devices, filter factory and recorder are not
-// offered yet.
+IBitmapFilterFactory* GdiFactoryImpl::getBitmapFilterFactory() {
+  return filterFactory.get([this] { return BitmapFilterFactory::create(static_cast<IFactory2*>(this)); });
+}
+
+// The GDI bitmaps, fonts, draw devices and recorder are not offered yet.
 IBitmapFactory* GdiFactoryImpl::getBitmapFactory() { return nullptr; }
-IBitmapFilterFactory* GdiFactoryImpl::getBitmapFilterFactory() { return nullptr; }
 IFontCollection* GdiFactoryImpl::getFontCollection() { return nullptr; }
 IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
 IDrawRecorderFactory* GdiFactoryImpl::getDrawRecorderFactory() { return nullptr; }

@@ -1,5 +1,6 @@
 #include "graphics/gdiplus/gdiplus_factory.h"
 
+#include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/gdiplus/gdiplus_back_buffer.h"
 #include "graphics/gdiplus/gdiplus_bitmap_factory.h"
 #include "graphics/gdiplus/gdiplus_draw_device.h"
@@ -100,8 +101,11 @@ IFontFace* GdiPlusFactoryImpl::createFontFromLogFont(const LOGFONTW* logFont) {
   return GdiPlusFontFace::createFromFont(family.get(), font.get());
 }
 
-// The filter factory and recorder of this back end are not offered yet.
-IBitmapFilterFactory* GdiPlusFactoryImpl::getBitmapFilterFactory() { return nullptr; }
+IBitmapFilterFactory* GdiPlusFactoryImpl::getBitmapFilterFactory() {
+  return filterFactory.get([this] { return BitmapFilterFactory::create(static_cast<IFactory2*>(this)); });
+}
+
+// The recorder of this back end is not offered yet.
 IDrawRecorderFactory* GdiPlusFactoryImpl::getDrawRecorderFactory() { return nullptr; }
 
 }  // namespace Graphics

@@ -64,7 +64,8 @@ class IFactoryWin : public FUnknown {
   // Slot 5: a new device kept for the window and driven by the caller's
   // beginDraw and endDraw. The GDI and GDI+ factories return null.
   virtual IPermanentDrawDevice* createPermanentDrawDeviceHWND(HWND window) = 0;
-  // Slot 6: a new face matching the LOGFONTW, or null.
+  // Slot 6: a new face matching the LOGFONTW, or null (also for a null
+  // record or an lfHeight of INT_MIN).
   virtual IFontFace* createFontFromLogFont(const LOGFONTW* logFont) = 0;
 
   MALVOR_DECLARE_IID("{21EA6D51-46E3-443C-91BA-876D1F1FCC34}");

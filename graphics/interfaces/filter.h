@@ -104,15 +104,22 @@ class IVector : public FUnknown {
   MALVOR_DECLARE_IID("{BE0DA6A9-193B-4F9F-9278-C537CB72F74C}");
 };
 
-// The plug-in module "fastpixelfilters" may export these two plain
-// functions (undecorated, extern "C"):
+// The plug-in module "fastpixelfilters.dll" is looked for when a filter
+// factory is made, and only in these directories, in this order: the
+// directory of drawlith.dll itself, the application's directory, the system
+// directory and the Windows directory, then the directories the host added
+// for DLLs (AddDllDirectory, SetDllDirectory). The current directory and
+// PATH are never searched, so that a DLL planted there cannot run inside the
+// host; the module found is loaded by its full path. Once loaded it stays
+// loaded until the process ends, since filters it made may outlive the
+// filter factory. It may export these two plain functions (undecorated,
+// extern "C"):
 // - "BitmapFilterEntry", called once at the end of each filter factory's
 //   construction with the factory and the module's own handle; it may call
 //   registerFilter (a built-in name replaces the built-in filter) and
 //   unregisterFilter.
 // - "BitmapFilterExit", called once when that filter factory is destroyed,
-//   before the module is released. Filters the module created must be
-//   released before then.
+//   with the same pointer.
 using BitmapFilterEntryFunc = void (*)(IBitmapFilterFactory* factory, HMODULE module);
 using BitmapFilterExitFunc = void (*)(IBitmapFilterFactory* factory);
 

@@ -48,9 +48,9 @@ static_assert(sizeof(FontFileInfo) == 13, "FontFileInfo is 13 bytes");
 // valid while the list is held.
 class IFontFileEntry : public FUnknown {
  public:
-  // Slot 3: writes the file's path as zero-terminated UTF-16 into a buffer
-  // of kPathCapacity units; 0 on success. The library terminates the last
-  // unit itself, so an overlong path is cut, never overrun.
+  // Slot 3: writes the file's path as zero-terminated UTF-16 into a zeroed
+  // buffer of kPathCapacity units; 0 on success. A path that leaves no
+  // terminator in the buffer is not used (the entry is skipped).
   virtual int32 getPath(char16* buffer) = 0;
   virtual void reservedSlot4() = 0;
   virtual void reservedSlot5() = 0;
@@ -86,7 +86,9 @@ class IFontFileList : public FUnknown {
 // The Direct2D back end's collection.
 class ID2DFontCollection : public IFontCollection {
  public:
-  // Slot 7: a new face matching the LOGFONTW, or null.
+  // Slot 7: a new face of the family the LOGFONTW names, |lfHeight| in size;
+  // null for a null record, an lfHeight of INT_MIN or a font the platform
+  // does not find.
   virtual IFontFace* createFontFromLogFont(const LOGFONTW* logFont) = 0;
 
   MALVOR_DECLARE_IID("{074BF6B1-CFD6-E945-00B3-6DEDD2DFB3A4}");
@@ -117,8 +119,16 @@ class IFontFace : public FUnknown {
   virtual uint32 getStyle() = 0;
   // Slot 7: the advance width of the text.
   virtual ResultCode getStringWidth(const char16* text, double* width) = 0;
-  // Slot 8: the metrics as the device measures them; the device may be null,
-  // and a device that cannot measure leaves it to the face.
+  // Slots 8 to 10 measure on a draw device; the device may be null, and a
+  // device that cannot measure leaves it to the face. The Direct2D and GDI
+  // faces compute their metrics once and remember the extents of the 100
+  // texts used most recently, whatever device measured them: one face
+  // measured on several devices shares one cache, so the first device's
+  // measurement of a text is the one answered afterwards on every device.
+  // Measuring failures are not reported (S_OK); E_INVALIDARG for a null text
+  // or out pointer.
+  //
+  // Slot 8: the metrics as the device (or else the face) measures them.
   virtual ResultCode getFontMetricsOnDevice(IDrawDevice* device, FontMetrics* out) = 0;
   // Slot 9: width and height of the text laid out on the device, as a
   // rectangle (the faces of this library report x = y = 0).

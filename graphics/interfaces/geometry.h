@@ -4,6 +4,8 @@
 // and T = int32 for window and texture pixels.
 #pragma once
 
+#include <cmath>
+
 namespace Malvor {
 namespace Geometry {
 
@@ -115,6 +117,22 @@ struct VTransform {
     corner.x = rect.x;
     bounds.include(t.transform(corner));
     return bounds;
+  }
+
+  // Applies a rotation by `degrees` after this transform (positive angles
+  // turn from the x axis toward the y axis).
+  VTransform& rotate(T degrees) {
+    const T r = degrees * T(3.141592653589793) / T(180);
+    const T c = std::cos(r);
+    const T s = std::sin(r);
+    const VTransform o = *this;
+    xx = c * o.xx - s * o.yx;
+    xy = c * o.xy - s * o.yy;
+    yx = s * o.xx + c * o.yx;
+    yy = s * o.xy + c * o.yy;
+    dx = c * o.dx - s * o.dy;
+    dy = s * o.dx + c * o.dy;
+    return *this;
   }
 };
 

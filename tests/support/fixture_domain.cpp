@@ -28,6 +28,8 @@ void Domain::initialize() {
   registerClass<Shape>();
   registerClass<Layer>();
   registerClass<Holder>();
+  registerAbstractClass<Figure>();
+  registerClass<Twin>();
 }
 
 }  // namespace Fx

@@ -1,6 +1,7 @@
 // A small domain of the tests' own: a root class, a derived class with an
-// embedded struct and a second base at a non-zero offset, a group and a
-// class with a single aggregate.
+// embedded struct and a second base at a non-zero offset, a group, a class
+// with a single aggregate, an abstract class (no prototype, no creator) and
+// a class whose own field has the name of an inherited one.
 #pragma once
 
 #include "foundation/corestring.h"
@@ -69,6 +70,23 @@ class Holder : public Node {
   IPtr<Node> single;
   Structures::ArrayList<IPtr<Node>> extras;
   IPtr<Shape> favourite;
+};
+
+// Registered without creator: the domain makes no object of it.
+class Figure : public Node {
+ public:
+  class Reflector;
+  uint32 getTypeId() const override { return Nev::typeIdOf<Figure>(); }
+};
+
+// Declares a field "weight" of its own beside the inherited one; name
+// look-ups find this one.
+class Twin : public Node {
+ public:
+  class Reflector;
+  uint32 getTypeId() const override { return Nev::typeIdOf<Twin>(); }
+
+  int32 ownWeight = 0;
 };
 
 class Domain : public Pol::DomainModel<Node> {
@@ -160,6 +178,23 @@ struct HolderDeclaration {
   }
 };
 class Holder::Reflector : public Nev::DefaultReflectorImpl<Holder, HolderDeclaration> {};
+
+struct FigureDeclaration {
+  static inline void declare(Nev::TypeBuilder& b) {
+    b.setName("figure");
+    b.addBase(Nev::reflectedTypeOf<Node>(), 0);
+  }
+};
+class Figure::Reflector : public Nev::DefaultReflectorImpl<Figure, FigureDeclaration> {};
+
+struct TwinDeclaration {
+  static inline void declare(Nev::TypeBuilder& b) {
+    b.setName("twin");
+    b.addBase(Nev::reflectedTypeOf<Node>(), 0);
+    Nev::addStructField<Twin, int32>(b, "weight", Nev::memberOffset(&Twin::ownWeight), Nev::kEmbedUnderOwnNames, false);
+  }
+};
+class Twin::Reflector : public Nev::DefaultReflectorImpl<Twin, TwinDeclaration> {};
 
 // Counts live fixture objects, so that tests can see every object go.
 int32 liveObjects();

@@ -20,6 +20,8 @@ namespace Wex {
 template <class T, class In = Core::StringView, class Out = Core::String>
 class Serialization {
  public:
+  // The domain's object base, for the archives over this format.
+  using ObjectType = T;
   using ValueSerializer = IValueSerializer<In, Out>;
   // Field name -> serializer; null for a field whose type has none.
   using FieldSerializerMap = std::map<std::string, ValueSerializer*>;

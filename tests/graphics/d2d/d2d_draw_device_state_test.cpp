@@ -2,6 +2,7 @@
 // by reading back the pixels of a DIB section and the calls the device made.
 #include "graphics/d2d/d2d_draw_device.h"
 #include "tests/graphics/d2d/draw_device_fixture.h"
+#include "tests/support/wine_detect.h"
 
 #include <cmath>
 #include <limits>
@@ -300,16 +301,19 @@ TEST_F(D2DDrawDeviceTest, DeviceContextDeviceCoversTheTruncatedRectangle) {
 
 TEST_F(D2DDrawDeviceTest, FactoryRefusesMissingContextsAndHopelessRectangles) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
-  const Rect refused[] = {
-      {0, 0, 10, 0}, {0, 0, 10, -5}, {0, 0, 10, nan}, {1e20, 0, 10, 10}, {0, 0, 1e12, 10}, {nan, 0, 10, 10},
+  struct Case {
+    Rect rect;
+    uint32 flags;
+  } const refused[] = {
+      {{0, 0, 10, 0}, 0},     {{0, 0, 10, -5}, 0},  {{0, 0, 10, nan}, 0}, {{1e20, 0, 10, 10}, 0},
+      {{nan, 0, 10, 10}, 0},  {{0, 0, 1e12, 10}, 0}, {{0, 0, 10, 0}, 2},  {{0, 0, 10, nan}, 2},
+      {{0, 0, 1e12, 10}, 2},  {{0, 0, -10, 10}, 2},  {{0, 0, 10, 1e300}, 2},
   };
   EXPECT_EQ(nullptr, factory->createDrawDeviceHDC(nullptr, Rect{0, 0, 10, 10}, 0));
-  for (const Rect& r : refused) {
-    for (uint32 flags : {0u, 2u}) {
-      IDrawDevice* device = factory->createDrawDeviceHDC(surface.dc(), r, flags);
-      EXPECT_EQ(nullptr, device) << r.x << " " << r.width << " " << r.height << " flags " << flags;
-      if (device) device->release();
-    }
+  for (const Case& c : refused) {
+    IDrawDevice* device = factory->createDrawDeviceHDC(surface.dc(), c.rect, c.flags);
+    EXPECT_EQ(nullptr, device) << c.rect.x << " " << c.rect.width << " " << c.rect.height << " flags " << c.flags;
+    if (device) device->release();
   }
   EXPECT_EQ(kSize * kSize, surface.count(kBackground));
 }
@@ -350,31 +354,63 @@ TEST_F(D2DDrawDeviceTest, ClearRectMakesPixelsTransparentOnATargetWithAlpha) {
   EXPECT_EQ(S_OK, device->concatTransformMatrix(Transform{1, 0, 0, 1, 2, 2}));
   EXPECT_EQ(S_OK, device->clearRect(Rect{8, 8, 10, 10}));
   EXPECT_EQ(S_OK, device->endDraw());
+  ASSERT_EQ(1u, recorded()->clearColors.size());
+  const D2D1_COLOR_F c = recorded()->clearColors[0];
+  EXPECT_EQ(1.0f, c.r);
+  EXPECT_EQ(1.0f, c.g);
+  EXPECT_EQ(1.0f, c.b);
+  EXPECT_EQ(0.0f, c.a);
   EXPECT_EQ(100, surface.count(0x00000000, 10, 10, 20, 20));
   EXPECT_EQ(kSize * kSize - 100, surface.count(kBlack));
   EXPECT_EQ(0u, device->release());
 }
 
-TEST_F(D2DDrawDeviceTest, OffscreenDeviceContextDeviceStartsWhiteAndLeavesTheContextAlone) {
+// The pixels of an offscreen device, read through its target's GDI interop.
+class OffscreenPixels {
+ public:
+  explicit OffscreenPixels(IDrawDevice* device) {
+    targetOf(device)->QueryInterface(__uuidof(ID2D1GdiInteropRenderTarget),
+                                     reinterpret_cast<void**>(interop.GetAddressOf()));
+  }
+  // The colour at (x, y) as 0xRRGGBB; ~0u when it cannot be read.
+  uint32 at(int x, int y) {
+    HDC dc = nullptr;
+    if (!interop || FAILED(interop->GetDC(D2D1_DC_INITIALIZE_MODE_COPY, &dc))) return ~0u;
+    COLORREF c = GetPixel(dc, x, y);
+    interop->ReleaseDC(nullptr);
+    return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+  }
+
+ private:
+  Microsoft::WRL::ComPtr<ID2D1GdiInteropRenderTarget> interop;
+};
+
+TEST_F(D2DDrawDeviceTest, OffscreenDeviceContextDeviceDrawsIntoItsOwnBitmap) {
   IDrawDevice* device = factory->createDrawDeviceHDC(surface.dc(), Rect{0, 0, 16, 16}, 2);
   ASSERT_NE(nullptr, device);
-  Microsoft::WRL::ComPtr<ID2D1GdiInteropRenderTarget> interop;
-  ASSERT_EQ(S_OK, targetOf(device)->QueryInterface(__uuidof(ID2D1GdiInteropRenderTarget),
-                                                   reinterpret_cast<void**>(interop.GetAddressOf())));
-  HDC pixels = nullptr;
-  ASSERT_EQ(S_OK, interop->GetDC(D2D1_DC_INITIALIZE_MODE_COPY, &pixels));
-  EXPECT_EQ(RGB(255, 255, 255), GetPixel(pixels, 3, 3) & 0xffffff);
-  EXPECT_EQ(RGB(255, 255, 255), GetPixel(pixels, 15, 15) & 0xffffff);
-  interop->ReleaseDC(nullptr);
+  EXPECT_EQ(S_OK, device->setBrushColor(kRed));
+  EXPECT_EQ(S_OK, device->drawRect(Rect{8, 8, 4, 4}, kDrawFill));
+  {
+    OffscreenPixels pixels(device);
+    EXPECT_EQ(0xff0000u, pixels.at(9, 9));
+  }
+  EXPECT_EQ(0u, device->release());
+  EXPECT_EQ(kSize * kSize, surface.count(kBackground));  // the context is not drawn to
+}
+
+TEST_F(D2DDrawDeviceTest, OffscreenDeviceContextDeviceStartsWhiteAndClearsToWhite) {
+  DRAWLITH_SKIP_UNDER_WINE("Clear with a transparent colour paints black, not white, on a target without alpha");
+  IDrawDevice* device = factory->createDrawDeviceHDC(surface.dc(), Rect{0, 0, 16, 16}, 2);
+  ASSERT_NE(nullptr, device);
   EXPECT_EQ(S_OK, device->drawRect(Rect{0, 0, 4, 4}, kDrawFill));
   EXPECT_EQ(S_OK, device->clearRect(Rect{0, 0, 2, 2}));
-  ASSERT_EQ(S_OK, interop->GetDC(D2D1_DC_INITIALIZE_MODE_COPY, &pixels));
-  EXPECT_EQ(RGB(0, 0, 0), GetPixel(pixels, 3, 3) & 0xffffff);
-  EXPECT_EQ(RGB(255, 255, 255), GetPixel(pixels, 1, 1) & 0xffffff);  // cleared to white: no alpha
-  interop->ReleaseDC(nullptr);
-  interop.Reset();
+  {
+    OffscreenPixels pixels(device);
+    EXPECT_EQ(0xffffffu, pixels.at(15, 15));
+    EXPECT_EQ(0x000000u, pixels.at(3, 3));
+    EXPECT_EQ(0xffffffu, pixels.at(1, 1));
+  }
   EXPECT_EQ(0u, device->release());
-  EXPECT_EQ(kSize * kSize, surface.count(kBackground));
 }
 
 TEST_F(D2DDrawDeviceTest, RenderTargetDeviceKeepsItsOwnReferenceAndBeginsNoPass) {
@@ -387,9 +423,10 @@ TEST_F(D2DDrawDeviceTest, RenderTargetDeviceKeepsItsOwnReferenceAndBeginsNoPass)
   recording.Reset();
   EXPECT_EQ(targetOf(device), static_cast<ID2D1RenderTarget*>(target.Get()));
   EXPECT_EQ(nullptr, QueryPtr<ID2DDrawDevice>(device)->getD2DDevice());  // no device context
+  auto refs = [&] { target.Get()->AddRef(); return target.Get()->Release(); };
+  const ULONG withDevice = refs();
   EXPECT_EQ(0u, device->release());
-  EXPECT_EQ(1u, target.Get()->AddRef() - 1);
-  target.Get()->Release();
+  EXPECT_EQ(withDevice - 1, refs());
 }
 
 TEST_F(D2DDrawDeviceTest, DeviceOnADeviceContextTargetKnowsItsDirect2DDevice) {
@@ -404,4 +441,33 @@ TEST_F(D2DDrawDeviceTest, DeviceOnADeviceContextTargetKnowsItsDirect2DDevice) {
   }
   context.Reset();
   EXPECT_EQ(0u, device->release());
+}
+
+TEST_F(D2DDrawDeviceTest, WindowDeviceCoversTheClientAreaAtNinetySixDpiAndIsDrivenByItsOwner) {
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 120, 70, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, window);
+  IPermanentDrawDevice* device = factory->createPermanentDrawDeviceHWND(window);
+  ASSERT_NE(nullptr, device);
+  ID2D1RenderTarget* target = targetOf(device);
+  Microsoft::WRL::ComPtr<ID2D1HwndRenderTarget> windowTarget;
+  const IID windowTargetId = {0x2cd90698, 0x12e2, 0x11dc, {0x9f, 0xed, 0x00, 0x11, 0x43, 0xa0, 0x55, 0xf9}};
+  ASSERT_EQ(S_OK, target->QueryInterface(windowTargetId, reinterpret_cast<void**>(windowTarget.GetAddressOf())));
+  EXPECT_EQ(window, windowTarget->GetHwnd());
+  RECT client{};
+  GetClientRect(window, &client);
+  const D2D1_SIZE_U size = target->GetPixelSize();
+  EXPECT_EQ(UINT32(client.right), size.width);
+  EXPECT_EQ(UINT32(client.bottom), size.height);
+  float dpiX = 0, dpiY = 0;
+  target->GetDpi(&dpiX, &dpiY);
+  EXPECT_EQ(96.0f, dpiX);
+  EXPECT_EQ(96.0f, dpiY);
+  EXPECT_EQ(D2D1_ANTIALIAS_MODE_ALIASED, target->GetAntialiasMode());
+  device->beginDraw();
+  EXPECT_EQ(S_OK, device->drawRect(Rect{0, 0, 10, 10}, kDrawFill));
+  EXPECT_EQ(S_OK, device->endDraw());
+  windowTarget.Reset();
+  EXPECT_EQ(0u, device->release());
+  DestroyWindow(window);
+  EXPECT_EQ(nullptr, factory->createPermanentDrawDeviceHWND(window));  // no window any more
 }

@@ -74,7 +74,12 @@ Graphics::IPermanentDrawDevice* D2DDrawDeviceTest::beginRecordedDevice(DibSurfac
   recording.Attach(new RecordingRenderTarget(dcTarget.Get()));
   auto* device = static_cast<Graphics::IPermanentDrawDevice*>(
       Graphics::D2DDrawDevice::createForRenderTarget(recording.Get()));
-  if (device) device->beginDraw();
+  if (!device) return nullptr;
+  device->beginDraw();
+  // The target's own pixels replace the context's at the end of the pass:
+  // start them as the background, behind the recording's back.
+  const D2D1_COLOR_F background{0.0f, 1.0f, 0.0f, 1.0f};
+  dcTarget->Clear(&background);
   return device;
 }
 

@@ -35,8 +35,11 @@ TEST_F(DWFontCollectionTest, FamilySearchIgnoresCase) {
 }
 
 TEST_F(DWFontCollectionTest, SystemStandsForSegoeUiButOnlyInThatSpelling) {
+  // Windows has Segoe UI; the test prefix maps it to an installed family.
   IFontDescription* segoe = collection->findFamily(L"Segoe UI");
+  ASSERT_NE(segoe, nullptr);
   EXPECT_EQ(collection->findFamily(L"System"), segoe);
+  EXPECT_EQ(collection->findFamily(L"segoe ui"), segoe);
   // Written otherwise, the word is a family name of its own, which no
   // installed family has.
   EXPECT_EQ(collection->findFamily(L"system"), nullptr);

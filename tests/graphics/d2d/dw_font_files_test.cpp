@@ -208,3 +208,73 @@ TEST_F(DWFontFilesTest, AFontWithoutUnitsPerEmMeasuresNothingAndDividesByNothing
 
 }  // namespace
 }  // namespace Malvor
+
+namespace Malvor {
+namespace {
+
+// A host's list written without the library's headers: plain tables of
+// functions in the slot order the library calls (list slot 4, entry slots 3
+// and 11). Any other slot, and any counting on an entry, fails the test.
+struct HostEntry {
+  void** table;
+  const char* extension;
+  const wchar_t* path;
+  int counted = 0;
+};
+struct HostList {
+  void** table;
+  HostEntry* entries;
+  int entryCount;
+  int next = 0;
+  int references = 1;
+};
+
+ResultCode hostQuery(void*, const uint8*, void** obj) {
+  *obj = nullptr;
+  return E_NOINTERFACE;
+}
+uint32 entryAddRef(void* self) { return uint32(++static_cast<HostEntry*>(self)->counted); }
+uint32 entryRelease(void* self) { return uint32(++static_cast<HostEntry*>(self)->counted); }
+int32 entryPath(void* self, char16* buffer) {
+  std::wcscpy(buffer, static_cast<HostEntry*>(self)->path);
+  return 0;
+}
+int32 entryInfo(void* self, FontFileInfo* info) {
+  std::strcpy(info->extension, static_cast<HostEntry*>(self)->extension);
+  return 0;
+}
+void unexpectedSlot(void*) { ADD_FAILURE() << "the library called a slot it does not use"; }
+uint32 listAddRef(void* self) { return uint32(++static_cast<HostList*>(self)->references); }
+uint32 listRelease(void* self) { return uint32(--static_cast<HostList*>(self)->references); }
+void* listNext(void* self) {
+  HostList* list = static_cast<HostList*>(self);
+  return list->next < list->entryCount ? &list->entries[list->next++] : nullptr;
+}
+
+void* hostEntryTable[12] = {reinterpret_cast<void*>(hostQuery),      reinterpret_cast<void*>(entryAddRef),
+                            reinterpret_cast<void*>(entryRelease),   reinterpret_cast<void*>(entryPath),
+                            reinterpret_cast<void*>(unexpectedSlot), reinterpret_cast<void*>(unexpectedSlot),
+                            reinterpret_cast<void*>(unexpectedSlot), reinterpret_cast<void*>(unexpectedSlot),
+                            reinterpret_cast<void*>(unexpectedSlot), reinterpret_cast<void*>(unexpectedSlot),
+                            reinterpret_cast<void*>(unexpectedSlot), reinterpret_cast<void*>(entryInfo)};
+void* hostListTable[6] = {reinterpret_cast<void*>(hostQuery),      reinterpret_cast<void*>(listAddRef),
+                          reinterpret_cast<void*>(listRelease),    reinterpret_cast<void*>(unexpectedSlot),
+                          reinterpret_cast<void*>(listNext),       reinterpret_cast<void*>(unexpectedSlot)};
+
+TEST_F(DWFontFilesTest, AHostListIsCalledByItsSlotNumbersAndItsEntriesAreBorrowed) {
+  HostEntry entries[] = {{hostEntryTable, "ttf", kLiberationSerif},
+                         {hostEntryTable, "txt", kDejaVuSerif},
+                         {hostEntryTable, "OTF", kDejaVuSansMono}};
+  HostList hostList{hostListTable, entries, 3};
+  int32 before = collection->getCount();
+
+  EXPECT_EQ(collection->addFontFiles(reinterpret_cast<FUnknown*>(&hostList)), S_OK);
+
+  EXPECT_EQ(addedNames(before), (std::vector<std::wstring>{L"Liberation Serif", L"DejaVu Sans Mono"}));
+  for (const HostEntry& e : entries) EXPECT_EQ(e.counted, 0);
+  collection.reset();
+  EXPECT_EQ(hostList.references, 1) << "every reference the library took on the list is given back";
+}
+
+}  // namespace
+}  // namespace Malvor

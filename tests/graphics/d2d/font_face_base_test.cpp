@@ -1,5 +1,11 @@
 #include "graphics/d2d/font_face_base.h"
 
+// The GDI back end builds its faces on this base: it must not bring in
+// DirectWrite.
+#ifdef __dwrite_h__
+#error "the font-face base includes DirectWrite"
+#endif
+
 #include "tests/graphics/d2d/measuring_fakes.h"
 #include "tests/support/vtable_call.h"
 

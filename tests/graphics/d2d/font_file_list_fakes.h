@@ -15,7 +15,8 @@ namespace TestSupport {
 class FakeFontFileEntry
     : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<Graphics::IFontFileEntry>> {
  public:
-  FakeFontFileEntry(std::string extension, std::wstring path) : extension(std::move(extension)), path(std::move(path)) {}
+  FakeFontFileEntry(std::string extension, std::wstring path)
+      : extension(std::move(extension)), path(std::move(path)) {}
 
   std::string extension;
   std::wstring path;

@@ -171,6 +171,10 @@ void RecordingRenderTarget::SetTags(D2D1_TAG tag1, D2D1_TAG tag2) { inner->SetTa
 void RecordingRenderTarget::GetTags(D2D1_TAG* tag1, D2D1_TAG* tag2) const { inner->GetTags(tag1, tag2); }
 void RecordingRenderTarget::PushLayer(const D2D1_LAYER_PARAMETERS* parameters, ID2D1Layer* layer) {
   calls.push_back("PushLayer");
+  layerBounds.push_back(parameters->contentBounds);
+  D2D1_MATRIX_3X2_F transform{};
+  inner->GetTransform(&transform);
+  layerTransforms.push_back(transform);
   inner->PushLayer(parameters, layer);
 }
 void RecordingRenderTarget::PopLayer() {
@@ -191,6 +195,7 @@ void RecordingRenderTarget::PopAxisAlignedClip() {
 }
 void RecordingRenderTarget::Clear(const D2D1_COLOR_F* color) {
   calls.push_back("Clear");
+  clearColors.push_back(color ? *color : D2D1_COLOR_F{0, 0, 0, 0});
   inner->Clear(color);
 }
 void RecordingRenderTarget::BeginDraw() {

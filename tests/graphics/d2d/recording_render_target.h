@@ -33,6 +33,10 @@ class RecordingRenderTarget : public ID2D1RenderTarget {
   std::vector<std::string> calls;
   std::vector<RecordedLine> lines;
   std::vector<D2D1_RECT_F> clips;  // every PushAxisAlignedClip rectangle
+  std::vector<D2D1_COLOR_F> clearColors;
+  // Every PushLayer's content bounds and the transform in force then.
+  std::vector<D2D1_RECT_F> layerBounds;
+  std::vector<D2D1_MATRIX_3X2_F> layerTransforms;
   // Set to make EndDraw answer this instead of the inner target's result.
   HRESULT endDrawResult = S_OK;
   bool overrideEndDraw = false;

@@ -11,14 +11,22 @@ TEST(DomainModel, RegistersClassesInOrderWithPrototypesAndCreators) {
   Fx::Domain& domain = Fx::Domain::instance();
   EXPECT_EQ(Pol::getPublishedDomain<Fx::Node>(), &domain);
   ReflectedEntities& entities = domain.getEntities();
-  const char* names[] = {"node", "shape", "layer", "holder"};
-  ASSERT_EQ(entities.getCount(), 4u);
-  for (uint32 i = 0; i < 4; ++i) {
+  const char* names[] = {"node", "shape", "layer", "holder", "figure", "twin"};
+  const uint32 abstractIndex = 4;
+  ASSERT_EQ(entities.getCount(), 6u);
+  for (uint32 i = 0; i < 6; ++i) {
     SCOPED_TRACE(names[i]);
     ReflectedEntity* entity = entities.at(i);
     EXPECT_EQ(entity->getId(), i);
     EXPECT_EQ(entity->getName(), names[i]);
     EXPECT_EQ(entities.findByName(names[i]), entity);
+    EXPECT_TRUE(entity->isA(typeIdOf<Fx::Node>()));
+    if (i == abstractIndex) {
+      EXPECT_EQ(entity->getPrototype(), nullptr);
+      EXPECT_FALSE(domain.getEntityFactory()->hasCreator(i));
+      EXPECT_EQ(domain.create(entity), nullptr);
+      continue;
+    }
     EXPECT_EQ(entity->getRootTypeId(), typeIdOf<Fx::Node>());
     EXPECT_EQ(entity->getRootOffset(), 0);
     ASSERT_NE(entity->getPrototype(), nullptr);
@@ -26,9 +34,8 @@ TEST(DomainModel, RegistersClassesInOrderWithPrototypesAndCreators) {
     EXPECT_EQ(prototype->getReflectedEntity(), entity);
     EXPECT_EQ(prototype->getTypeId(), entity->getReflectedType()->getId());
     EXPECT_TRUE(domain.getEntityFactory()->hasCreator(i));
-    EXPECT_TRUE(entity->isA(typeIdOf<Fx::Node>()));
   }
-  ASSERT_EQ(domain.getTypeRepository().getRecords().size(), 4u);
+  ASSERT_EQ(domain.getTypeRepository().getRecords().size(), 6u);
   EXPECT_EQ(domain.getTypeRepository().getRecords()[1].typeId, typeIdOf<Fx::Shape>());
   EXPECT_EQ(domain.getTypeRepository().getRecords()[1].data, nullptr);
 }
@@ -171,6 +178,7 @@ TEST(DomainModel, PrototypesEqualFreshObjectsFieldByField) {
   for (uint32 i = 0; i < domain.getEntities().getCount(); ++i) {
     ReflectedEntity* entity = domain.getEntities().at(i);
     SCOPED_TRACE(entity->getName());
+    if (!entity->getPrototype()) continue;  // an abstract class
     IPtr<Fx::Node> fresh(domain.create(entity));
     ASSERT_NE(fresh.get(), nullptr);
     const void* prototype = entity->toRootAddress(entity->getPrototype());
@@ -178,7 +186,8 @@ TEST(DomainModel, PrototypesEqualFreshObjectsFieldByField) {
     for (IField* field : entity->getReflectedType()->getFields())
       EXPECT_TRUE(field->isEqual(prototype, entity->toRootAddress(object))) << field->getName();
     if (IField* weight = entity->getReflectedType()->findField("weight")) {
-      fresh->weight = 3;
+      const int32 three = 3;
+      weight->setValue(fresh.get(), &three);
       EXPECT_FALSE(weight->isEqual(prototype, object));
     }
   }
