@@ -10,6 +10,8 @@
 #include "graphics/gdiplus/gdiplus_snapping.h"
 #include "graphics/gdiplus/igdiplus_bitmap.h"
 
+#include <climits>
+
 namespace Malvor {
 namespace Graphics {
 
@@ -89,6 +91,8 @@ IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHDC(HDC dc, const Geometry::VRe
 
 IFontFace* GdiPlusFactoryImpl::createFontFromLogFont(const LOGFONTW* logFont) {
   using namespace Gdiplus::DllExports;
+  // A height of INT_MIN has no magnitude: no font can be made for it.
+  if (logFont && logFont->lfHeight == INT_MIN) return nullptr;
   HDC screen = GetDC(nullptr);
   if (!screen) return nullptr;
   GdiPlusNativeFont font;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cwchar>
 #include <string>
 
@@ -122,8 +123,11 @@ TEST_F(GdiPlusFonts, FontFromLogFont) {
   EXPECT_STREQ(L"Liberation Serif", face->getDescription()->getName());
   EXPECT_EQ(uint32(kFontBold), face->getStyle());
   EXPECT_GT(face->getSize(), 0.0);
+  // Without a record, the screen's current font.
   IPtr<IFontFace> fromScreenFont(win->createFontFromLogFont(nullptr));
   EXPECT_TRUE(fromScreenFont);
+  logFont.lfHeight = INT_MIN;
+  EXPECT_EQ(nullptr, win->createFontFromLogFont(&logFont));
 }
 
 TEST_F(GdiPlusFonts, PrivateFontFilesAddFamiliesThatOutliveTheirCollection) {
