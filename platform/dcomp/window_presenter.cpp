@@ -14,7 +14,7 @@ WindowPresenter& WindowPresenter::instance() {
 }
 
 bool WindowPresenter::attach(HWND handle, bool topmost, StandInTarget* target) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Window& window = windows_[handle];
   if (window.targets[topmost]) return false;
   window.targets[topmost] = target;
@@ -22,12 +22,18 @@ bool WindowPresenter::attach(HWND handle, bool topmost, StandInTarget* target) {
 }
 
 void WindowPresenter::detach(HWND handle, bool topmost, StandInTarget* target) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = windows_.find(handle);
   if (it == windows_.end() || it->second.targets[topmost] != target) return;
   it->second.targets[topmost] = nullptr;
-  // With no target left the window is free for another swap chain.
+  // With no target left the window is free for another swap chain, and with
+  // no window left the presenting device goes too.
   if (!it->second.targets[0] && !it->second.targets[1]) windows_.erase(it);
+  if (windows_.empty()) {
+    factory_.Reset();
+    context_.Reset();
+    device_.Reset();
+  }
 }
 
 HRESULT WindowPresenter::ensureDevice() {
@@ -51,10 +57,9 @@ HRESULT WindowPresenter::ensureDevice() {
 HRESULT WindowPresenter::ensureSwapChain(HWND handle, Window& window, uint32 width, uint32 height) {
   if (window.swapChain) {
     DXGI_SWAP_CHAIN_DESC1 desc;
-    HRESULT hr = window.swapChain->GetDesc1(&desc);
-    if (SUCCEEDED(hr) && desc.Width == width && desc.Height == height) return S_OK;
-    if (SUCCEEDED(hr)) hr = window.swapChain->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, 0);
-    if (SUCCEEDED(hr)) return S_OK;
+    if (SUCCEEDED(window.swapChain->GetDesc1(&desc)) && desc.Width == width && desc.Height == height) return S_OK;
+    // A new swap chain rather than ResizeBuffers: under Wine the first
+    // present after ResizeBuffers does not reach the screen.
     window.swapChain.Reset();
   }
   HRESULT hr = ensureDevice();
@@ -73,7 +78,7 @@ HRESULT WindowPresenter::ensureSwapChain(HWND handle, Window& window, uint32 wid
 }
 
 void WindowPresenter::present(HWND handle, double now) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = windows_.find(handle);
   if (it == windows_.end()) return;
   Window& window = it->second;
@@ -102,7 +107,7 @@ void WindowPresenter::present(HWND handle, double now) {
 }
 
 bool WindowPresenter::readFrame(HWND handle, ComposedFrame& frame) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = windows_.find(handle);
   if (it == windows_.end() || !it->second.composed) return false;
   frame = it->second.frame;

@@ -41,7 +41,9 @@ class WindowPresenter {
   HRESULT ensureDevice();
   HRESULT ensureSwapChain(HWND handle, Window& window, uint32 width, uint32 height);
 
-  std::mutex mutex_;
+  // Recursive: creating or presenting a swap chain may send the window
+  // messages whose handler commits again on this thread.
+  std::recursive_mutex mutex_;
   std::map<HWND, Window> windows_;
   ComPtr<ID3D11Device> device_;
   ComPtr<ID3D11DeviceContext> context_;
