@@ -1,5 +1,7 @@
 // The demo host: loads drawlith.dll like any application would, finds both
-// exported functions and reports what every back-end name gives.
+// exported functions, reports what every back-end name gives, and saves a
+// scene drawn with the Direct2D back end as a PNG file.
+#include "examples/demo/scene_png.h"
 #include "graphics/interfaces/drawlith.h"
 #include "graphics/interfaces/ifactory.h"
 
@@ -27,6 +29,12 @@ int main() {
     if (factory) factory->release();
     if (legacy) reinterpret_cast<FUnknown*>(legacy)->release();
   }
+
+  int result = 0;
+  if (auto* d2d = static_cast<Graphics::IFactory2*>(create2(fuidData(Graphics::IFactory2::iid), "D2D"))) {
+    if (!DemoHost::saveScenePng(d2d, L"drawlith_demo.png")) result = 1;
+    d2d->release();
+  }
   FreeLibrary(library);
-  return 0;
+  return result;
 }

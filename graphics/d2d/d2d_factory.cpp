@@ -1,6 +1,7 @@
 #include "graphics/d2d/d2d_factory.h"
 
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
+#include "graphics/d2d/d2d_draw_device.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/interfaces/bitmapfactory.h"
@@ -71,11 +72,22 @@ IDrawDevice* D2DFactory::createDrawDeviceHWND(HWND window, const Geometry::VRect
 }
 
 IDrawDevice* D2DFactory::createDrawDeviceHDC(HDC dc, const Geometry::VRect<double>& rect, uint32 flags) {
-  return nullptr;
+  if (!dc || !(rect.height > 0) || !context) return nullptr;
+  if (flags & 2)
+    return D2DDrawDevice::createForHDC(context->d2dFactory(), context->wicFactory(), dc, rect,
+                                       D2DDrawDevice::kOffscreen, nullptr);
+  // The device context's target has a Direct2D device of its own: bitmaps
+  // drawn on it drop their copies for it when the device goes.
+  auto forgetDevice = [](ID2DDrawDevice* device) {
+    if (ID2D1Device* d2dDevice = device->getD2DDevice()) D2DDeviceBitmapRegistry::deviceDestroyed(d2dDevice);
+  };
+  return D2DDrawDevice::createForHDC(context->d2dFactory(), context->wicFactory(), dc, rect, int32(flags & 1),
+                                     forgetDevice);
 }
 
 IPermanentDrawDevice* D2DFactory::createPermanentDrawDeviceHWND(HWND window) {
-  return nullptr;
+  if (!context || !context->d2dFactory()) return nullptr;
+  return static_cast<IPermanentDrawDevice*>(D2DDrawDevice::createForHWND(context->d2dFactory(), window));
 }
 
 IFontFace* D2DFactory::createFontFromLogFont(const LOGFONTW* logFont) {

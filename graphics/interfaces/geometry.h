@@ -37,6 +37,18 @@ struct VRect {
 
   bool operator==(const VRect& o) const { return x == o.x && y == o.y && width == o.width && height == o.height; }
   bool operator!=(const VRect& o) const { return !(*this == o); }
+
+  // Grows the rectangle to contain the point.
+  void include(const VPoint<T>& p) {
+    T right = x + width;
+    T bottom = y + height;
+    if (p.x < x) x = p.x;
+    if (p.y < y) y = p.y;
+    if (p.x > right) right = p.x;
+    if (p.y > bottom) bottom = p.y;
+    width = right - x;
+    height = bottom - y;
+  }
 };
 
 // A point (x, y) maps to (xx * x + xy * y + dx, yx * x + yy * y + dy). A
@@ -54,7 +66,58 @@ struct VTransform {
     return xx == o.xx && xy == o.xy && yx == o.yx && yy == o.yy && dx == o.dx && dy == o.dy;
   }
   bool operator!=(const VTransform& o) const { return !(*this == o); }
+  // True when all six values equal the identity's exactly.
   bool isIdentity() const { return *this == VTransform(); }
+
+  VPoint<T> transform(const VPoint<T>& p) const {
+    VPoint<T> r;
+    r.x = xx * p.x + xy * p.y + dx;
+    r.y = yx * p.x + yy * p.y + dy;
+    return r;
+  }
+
+  // Scales the transform's output: x results by sx, y results by sy.
+  void scale(T sx, T sy) {
+    xx *= sx;
+    xy *= sx;
+    dx *= sx;
+    yx *= sy;
+    yy *= sy;
+    dy *= sy;
+  }
+
+  // The inverse; the identity when the transform cannot be inverted
+  // (determinant 0).
+  VTransform inverse() const {
+    T det = xx * yy - yx * xy;
+    VTransform r;
+    if (det == 0) return r;
+    r.xx = yy / det;
+    r.xy = -xy / det;
+    r.yx = -yx / det;
+    r.yy = xx / det;
+    r.dx = (dy * xy - dx * yy) / det;
+    r.dy = (dx * yx - dy * xx) / det;
+    return r;
+  }
+
+  // The bounding box of the images of the rectangle's four corners.
+  static VRect<T> transformBounds(const VRect<T>& rect, const VTransform& t) {
+    VPoint<T> corner;
+    corner.x = rect.x;
+    corner.y = rect.y;
+    VPoint<T> first = t.transform(corner);
+    VRect<T> bounds;
+    bounds.x = first.x;
+    bounds.y = first.y;
+    corner.x = rect.x + rect.width;
+    bounds.include(t.transform(corner));
+    corner.y = rect.y + rect.height;
+    bounds.include(t.transform(corner));
+    corner.x = rect.x;
+    bounds.include(t.transform(corner));
+    return bounds;
+  }
 
   // Applies a rotation by `degrees` after this transform (positive angles
   // turn from the x axis toward the y axis).

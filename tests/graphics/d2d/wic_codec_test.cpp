@@ -189,6 +189,38 @@ TEST_F(WICCodecTest, CommitReportsAFrameThatCouldNotBeWritten) {
   EXPECT_EQ(encoder->commit(stream), E_FAIL);
 }
 
+// A stream that takes no bytes.
+class FullStream : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IBStream>> {
+ public:
+  ResultCode read(void*, int32, int32* numBytesRead) override {
+    if (numBytesRead) *numBytesRead = 0;
+    return S_FALSE;
+  }
+  ResultCode write(void*, int32, int32* numBytesWritten) override {
+    if (numBytesWritten) *numBytesWritten = 0;
+    return E_OUTOFMEMORY;
+  }
+  ResultCode seek(int64 position, int32, int64* result) override {
+    if (position != 0) return E_INVALIDARG;
+    if (result) *result = 0;
+    return S_OK;
+  }
+  ResultCode tell(int64* position) override {
+    *position = 0;
+    return S_OK;
+  }
+};
+
+TEST_F(WICCodecTest, AnImageThatCannotBeWrittenIsNotReportedAsSaved) {
+  IPtr<IBitmap> bitmap(makeFilledBitmap(2, 2, 0xFF00FF00));
+  IPtr<IBitmapEncoder> encoder(codecWithExtension(L"png")->createEncoder());
+  ASSERT_TRUE(encoder);
+  EXPECT_EQ(encoder->addFrame(bitmap, nullptr), S_OK);
+  IPtr<FullStream> full(new FullStream);
+  EXPECT_EQ(encoder->commit(full), S_FALSE);
+  EXPECT_EQ(encoder->commit(full), E_FAIL);
+}
+
 TEST_F(WICCodecTest, CommitWithoutFramesWritesNothingAndSucceedsOrFailsAsWICSays) {
   IPtr<IBitmapEncoder> encoder(codecWithExtension(L"png")->createEncoder());
   ASSERT_TRUE(encoder);

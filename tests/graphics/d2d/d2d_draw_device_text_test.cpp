@@ -1,0 +1,112 @@
+// Text through the Direct2D draw device with a DirectWrite face of this back
+// end, stood in for by a face over a text format of the test's own.
+#include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/interfaces/font.h"
+#include "tests/graphics/d2d/draw_device_fixture.h"
+
+#include <dwrite.h>
+
+using namespace Malvor;
+using namespace Malvor::Graphics;
+using namespace Malvor::TestSupport;
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+using Rect = Geometry::VRect<double>;
+
+class TextFace
+    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IFontFace, ID2DFontFace>,
+                                          Indirectly<IFontFaceWin>> {
+ public:
+  TextFace(IDWriteFactory* factory, IDWriteTextFormat* format, uint32 style)
+      : factory(factory), format(format), style(style) {}
+
+  // IFontFace
+  IFontDescription* getDescription() override { return nullptr; }
+  ResultCode getMetrics(FontMetrics*) override { return E_NOTIMPL; }
+  double getSize() override { return format->GetFontSize(); }
+  uint32 getStyle() override { return style; }
+  ResultCode getStringWidth(const char16*, double*) override { return E_NOTIMPL; }
+  ResultCode getFontMetricsOnDevice(IDrawDevice*, FontMetrics*) override { return E_NOTIMPL; }
+  ResultCode getStringExtentOnDevice(IDrawDevice*, const char16*, Rect*) override { return E_NOTIMPL; }
+  ResultCode getStringWidthOnDevice(IDrawDevice*, const char16*, double*) override { return E_NOTIMPL; }
+  // IFontFaceWin
+  ResultCode getLogFont(LOGFONTW*) override { return E_NOTIMPL; }
+  // ID2DFontFace
+  IDWriteTextFormat* getTextFormat() override { return format.Get(); }
+  IDWriteTextLayout* createTextLayout(const char16* text, const Geometry::VSize<double>* box) override {
+    IDWriteTextLayout* layout = nullptr;
+    const float width = box ? float(box->width) : 1000.0f, height = box ? float(box->height) : 1000.0f;
+    factory->CreateTextLayout(text, UINT32(wcslen(text)), format.Get(), width, height, &layout);
+    return layout;
+  }
+  void setAlignment(int32 alignment) override { alignments.push_back(alignment); }
+
+  std::vector<int32> alignments;
+
+ private:
+  ComPtr<IDWriteFactory> factory;
+  ComPtr<IDWriteTextFormat> format;
+  uint32 style;
+};
+
+class D2DTextTest : public D2DDrawDeviceTest {
+ protected:
+  void SetUp() override {
+    D2DDrawDeviceTest::SetUp();
+    ASSERT_EQ(S_OK, DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                        reinterpret_cast<IUnknown**>(dwrite.GetAddressOf())));
+    ASSERT_EQ(S_OK, dwrite->CreateTextFormat(L"Arial", nullptr, DWRITE_FONT_WEIGHT_NORMAL, DWRITE_FONT_STYLE_NORMAL,
+                                             DWRITE_FONT_STRETCH_NORMAL, 20.0f, L"en-us", &format));
+  }
+
+  ComPtr<IDWriteFactory> dwrite;
+  ComPtr<IDWriteTextFormat> format;
+};
+
+}  // namespace
+
+TEST_F(D2DTextTest, PlainTextIsDrawnInItsColourWithTheAlignmentPassedOn) {
+  IPtr<TextFace> face(new TextFace(dwrite.Get(), format.Get(), 0));
+  IPermanentDrawDevice* device = beginRecordedDevice();
+  ASSERT_NE(nullptr, device);
+  EXPECT_EQ(S_OK, device->drawString(L"Hello", Rect{2, 2, 60, 30}, face.get(), kRed, kAlignLeft | kAlignTop));
+  EXPECT_EQ(S_OK, device->endDraw());
+  EXPECT_EQ(1, recorded()->count("DrawText"));
+  EXPECT_EQ(0, recorded()->count("DrawTextLayout"));
+  ASSERT_EQ(1u, face->alignments.size());
+  EXPECT_EQ(int32(kAlignLeft | kAlignTop), face->alignments[0]);
+  EXPECT_GT(surface.count(kRed), 20);
+  EXPECT_EQ(0, surface.count(kBlack));
+  EXPECT_EQ(0u, device->release());
+}
+
+TEST_F(D2DTextTest, UnderlinedTextIsDrawnThroughALayoutAtTheRectangleOrigin) {
+  IPtr<TextFace> face(new TextFace(dwrite.Get(), format.Get(), kFontUnderline));
+  IPermanentDrawDevice* device = beginRecordedDevice();
+  ASSERT_NE(nullptr, device);
+  EXPECT_EQ(S_OK, device->drawString(L"Hello", Rect{2, 2, 60, 30}, face.get(), kBlue, kAlignLeft | kAlignTop));
+  EXPECT_EQ(S_OK, device->endDraw());
+  EXPECT_EQ(0, recorded()->count("DrawText"));
+  EXPECT_EQ(1, recorded()->count("DrawTextLayout"));
+  EXPECT_GT(surface.count(kBlue), 20);
+  EXPECT_EQ(0u, device->release());
+}
+
+TEST_F(D2DTextTest, TextExtentIsTheLayoutSizeAtTheOrigin) {
+  IPtr<TextFace> face(new TextFace(dwrite.Get(), format.Get(), 0));
+  IPermanentDrawDevice* device = beginRecordedDevice();
+  ASSERT_NE(nullptr, device);
+  Rect extent{5, 5, 0, 0};
+  EXPECT_EQ(S_OK, device->getStringExtent(face.get(), L"Hello", &extent));
+  EXPECT_EQ(0.0, extent.x);
+  EXPECT_EQ(0.0, extent.y);
+  EXPECT_GT(extent.width, 20.0);
+  EXPECT_LT(extent.width, 100.0);
+  EXPECT_GT(extent.height, 15.0);
+  EXPECT_EQ(E_INVALIDARG, device->getStringExtent(face.get(), L"Hello", nullptr));
+  EXPECT_EQ(E_INVALIDARG, device->drawString(nullptr, Rect{0, 0, 10, 10}, face.get(), kRed, 0));
+  EXPECT_EQ(S_OK, device->endDraw());
+  EXPECT_EQ(0u, device->release());
+}
