@@ -20,10 +20,11 @@ SurfaceRedrawArea::SurfaceRedrawArea(IDCompositionDesktopDevice* device, Layer l
                                      const Geometry::VRect<int32>& rect, uint32 depth, IContext* context,
                                      RemovalCallback onRemove)
     : layer_(std::move(layer)), onRemove_(std::move(onRemove)), context_(context), rect_(rect) {
-  IDCompositionVisual2* visual = layer_->visual.Get();
-  visual->SetOffsetX(float(rect.x));
-  visual->SetOffsetY(float(rect.y));
-  visual->SetTransform(D2D1::Matrix3x2F(float(rect.width), 0, 0, float(rect.height), 0, 0));
+  // Composition applies a visual's transform after its offset, so the
+  // position goes into the transform with the scale: an offset would be
+  // scaled by the rectangle's size.
+  layer_->visual->SetTransform(
+      D2D1::Matrix3x2F(float(rect.width), 0, 0, float(rect.height), float(rect.x), float(rect.y)));
   layer_->surface->Resize(1, 1);
   const D2D1_COLOR_F& color = kDepthColors[std::min<uint32>(depth, 4)];
   paintSurface(layer_, RECT{0, 0, 1, 1},
