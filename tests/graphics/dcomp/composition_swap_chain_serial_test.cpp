@@ -178,6 +178,24 @@ TEST_F(CompositionSwapChains, TheOverlayShowsDepthColoursAtSummedOffsetsAndFades
   EXPECT_EQ(kBlack, commitAndRead().at(50, 50));
 }
 
+TEST_F(CompositionSwapChains, DeepVisualsShowGreenAndARepaintedRectangleShowsOnce) {
+  FrozenCompositionClock clock;
+  IDirectCompositionSwapChain* parent = root;
+  for (int depth = 1; depth <= 5; ++depth) {
+    parent = child(parent, 2, 2, 100 - 4 * depth, 80 - 4 * depth, 0x000000);
+    ASSERT_NE(nullptr, parent);
+  }
+  ASSERT_EQ(S_OK, factory->setRedrawAreaVisualization(true));
+  FillPaint black(0x000000);
+  ASSERT_EQ(S_OK, parent->paint({10, 10, 6, 6}, black));  // depth 5 at (20, 20)
+  ASSERT_EQ(S_OK, parent->paint({10, 10, 6, 6}, black));  // the same rectangle: its fade starts again
+  Platform::ComposedFrame frame = commitAndRead();
+  EXPECT_PRED3(nearColor, blendOver(kBlack, 0x00ff00, kOverlayOpacity), frame.at(20, 20), 3)
+      << std::hex << frame.at(20, 20);
+  EXPECT_PRED3(nearColor, blendOver(kBlack, 0x00ff00, kOverlayOpacity), frame.at(25, 25), 3);
+  EXPECT_EQ(kBlack, frame.at(26, 26));
+}
+
 TEST_F(CompositionSwapChains, ChildrenStackByZOrderWhateverTheOrderTheyWereMadeIn) {
   struct Made {
     int32 z;
