@@ -6,6 +6,8 @@
 
 #include <d2d1.h>
 
+#include <cmath>
+
 namespace Malvor {
 namespace Graphics {
 
@@ -45,6 +47,15 @@ inline D2D1_POINT_2F toD2DPoint(const Geometry::VPoint<double>& p) {
   f.x = float(p.x);
   f.y = float(p.y);
   return f;
+}
+
+// Truncation toward zero into a pixel coordinate; false for NaN and for
+// values outside int32.
+inline bool truncateToInt32(double value, int32& out) {
+  const double t = std::trunc(value);
+  if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
+  out = int32(t);
+  return true;
 }
 
 }  // namespace Graphics

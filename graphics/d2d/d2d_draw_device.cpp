@@ -4,7 +4,6 @@
 
 #include "graphics/d2d/d2d_conversions.h"
 
-#include <cmath>
 #include <new>
 #include <utility>
 
@@ -23,18 +22,10 @@ D2D1_RENDER_TARGET_PROPERTIES premultipliedTargetProperties(D2D1_RENDER_TARGET_T
   return properties;
 }
 
-// Truncation toward zero, refused for NaN and values outside int32.
-bool truncateToInt32(double value, LONG& out) {
-  double t = std::trunc(value);
-  if (!(t >= -2147483648.0 && t <= 2147483647.0)) return false;
-  out = LONG(t);
-  return true;
-}
-
 // The pixel rectangle of a device-context device: the origin truncated, the
 // far edges truncated from the truncated origin plus the extent.
 bool pixelRectangle(const Geometry::VRect<double>& rect, RECT& out) {
-  LONG left = 0, top = 0, right = 0, bottom = 0;
+  int32 left = 0, top = 0, right = 0, bottom = 0;
   if (!truncateToInt32(rect.x, left) || !truncateToInt32(rect.y, top)) return false;
   if (!truncateToInt32(double(left) + rect.width, right) || !truncateToInt32(double(top) + rect.height, bottom))
     return false;
@@ -74,7 +65,7 @@ IDrawDevice* D2DDrawDevice::createForHDC(ID2D1Factory* factory, IWICImagingFacto
   if (!factory) return nullptr;
   ComPtr<ID2D1RenderTarget> target;
   if (mode == kOffscreen) {
-    LONG width = 0, height = 0;
+    int32 width = 0, height = 0;
     if (!wicFactory || !truncateToInt32(rect.width, width) || !truncateToInt32(rect.height, height)) return nullptr;
     if (width <= 0 || height <= 0) return nullptr;
     ComPtr<IWICBitmap> bitmap;

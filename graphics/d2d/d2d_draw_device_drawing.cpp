@@ -345,12 +345,5 @@ IFastRects* D2DDrawDevice::createFastRects(uint32 count) { return nullptr; }
 
 ResultCode D2DDrawDevice::drawFastRects(IFastRects* rects, uint8 drawMode) { return E_NOTIMPL; }
 
-// ---------------------------------------------------------------------------
-// Window operations
-
-ResultCode D2DDrawDevice::resize(const Geometry::VSize<double>& size) { return E_NOTIMPL; }
-
-ResultCode D2DDrawDevice::scroll(const Geometry::VRect<double>& area, int32 dx, int32 dy) { return E_NOTIMPL; }
-
 }  // namespace Graphics
 }  // namespace Malvor

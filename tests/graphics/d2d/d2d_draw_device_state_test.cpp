@@ -1,6 +1,7 @@
 // The Direct2D draw device's state, drawing pass and creation modes, checked
 // by reading back the pixels of a DIB section and the calls the device made.
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/interfaces/drawlith.h"
 #include "tests/graphics/d2d/draw_device_fixture.h"
 #include "tests/support/wine_detect.h"
 
@@ -470,4 +471,15 @@ TEST_F(D2DDrawDeviceTest, WindowDeviceCoversTheClientAreaAtNinetySixDpiAndIsDriv
   EXPECT_EQ(0u, device->release());
   DestroyWindow(window);
   EXPECT_EQ(nullptr, factory->createPermanentDrawDeviceHWND(window));  // no window any more
+}
+
+TEST_F(D2DDrawDeviceTest, CompositionFactoryMakesTheSameDeviceContextDevices) {
+  auto* composition = static_cast<IFactoryWin*>(createGraphicsFactory2(fuidData(IFactoryWin::iid), "DComp"));
+  ASSERT_NE(nullptr, composition);
+  IDrawDevice* device = composition->createDrawDeviceHDC(surface.dc(), Rect{0, 0, 8, 8}, 0);
+  ASSERT_NE(nullptr, device);
+  EXPECT_EQ(S_OK, device->drawRect(kEverything, kDrawFill));
+  EXPECT_EQ(0u, device->release());
+  EXPECT_EQ(64, surface.count(kBlack));
+  EXPECT_EQ(0u, composition->release());
 }
