@@ -1,0 +1,154 @@
+#include "graphics/d2d/d2d_path_geometry.h"
+
+#include "graphics/d2d/d2d_conversions.h"
+#include "graphics/d2d/d2d_forwarding_sinks.h"
+#include "graphics/d2d/d2d_geometry_copies.h"
+#include "graphics/d2d/d2d_geometry_sink.h"
+#include "graphics/d2d/d2d_path_text_renderer.h"
+
+namespace Malvor {
+namespace Graphics {
+
+using Microsoft::WRL::ComPtr;
+
+namespace {
+
+// Turns a geometry's stream into the calls of a path accessor. Lives on the
+// stack for one iteration, so its count is not used.
+class IterateSink : public ID2D1SimplifiedGeometrySink {
+ public:
+  explicit IterateSink(IGraphicsPathAccessor* accessor) : accessor(accessor) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(ID2D1SimplifiedGeometrySink)) {
+      *out = static_cast<ID2D1SimplifiedGeometrySink*>(this);
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+
+  void STDMETHODCALLTYPE SetFillMode(D2D1_FILL_MODE) override {}
+  void STDMETHODCALLTYPE SetSegmentFlags(D2D1_PATH_SEGMENT) override {}
+  void STDMETHODCALLTYPE BeginFigure(D2D1_POINT_2F start, D2D1_FIGURE_BEGIN begin) override {
+    if (figureOpen) accessor->closeFigure(false);
+    accessor->beginFigure(point(start), begin == D2D1_FIGURE_BEGIN_FILLED);
+    figureOpen = true;
+  }
+  void STDMETHODCALLTYPE AddLines(const D2D1_POINT_2F* points, UINT count) override {
+    for (UINT i = 0; i < count; ++i) accessor->addLine(point(points[i]));
+  }
+  void STDMETHODCALLTYPE AddBeziers(const D2D1_BEZIER_SEGMENT* beziers, UINT count) override {
+    for (UINT i = 0; i < count; ++i)
+      accessor->addBezier(point(beziers[i].point1), point(beziers[i].point2), point(beziers[i].point3));
+  }
+  void STDMETHODCALLTYPE EndFigure(D2D1_FIGURE_END end) override {
+    accessor->closeFigure(end == D2D1_FIGURE_END_CLOSED);
+    figureOpen = false;
+  }
+  HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
+
+ private:
+  static Geometry::VPoint<double> point(D2D1_POINT_2F p) { return {double(p.x), double(p.y)}; }
+
+  IGraphicsPathAccessor* accessor;
+  bool figureOpen = false;
+};
+
+}  // namespace
+
+HRESULT streamAsCubics(ID2D1Geometry* source, const D2D1_MATRIX_3X2_F* matrix, ID2D1SimplifiedGeometrySink* target) {
+  // The platform may close the sink it streams into; the forwarder keeps the
+  // target open for its owner.
+  OffsetForwardingSink forward(target);
+  return source->Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION_CUBICS_AND_LINES, matrix, kFlatteningTolerance,
+                          &forward);
+}
+
+IGraphicsPath* D2DPathGeometryImpl::create(ID2D1PathGeometry* geometry, ID2D1Factory* factory) {
+  ComPtr<ID2D1PathGeometry> adopted;
+  adopted.Attach(geometry);
+  if (!factory) return nullptr;
+  auto* path = new D2DPathGeometryImpl;
+  path->factory = factory;
+  path->geometry = std::move(adopted);
+  return path;
+}
+
+IGraphicsPath* D2DPathGeometryImpl::createFromText(ID2D1PathGeometry* geometry, const char16* text,
+                                                   IFontFace* font, ID2D1Factory* factory) {
+  IPtr<IGraphicsPath> path(create(geometry, factory));
+  if (!path || !static_cast<D2DPathGeometryImpl*>(path.get())->appendText(text, font)) return nullptr;
+  return path.detach();
+}
+
+IGraphicsPathAccessor* D2DPathGeometryImpl::beginEdit() {
+  if (!geometry) return nullptr;
+  IPtr<D2DGeometrySinkImpl> accessor(new D2DGeometrySinkImpl(this));
+  if (!accessor->openSink()) return nullptr;
+  return accessor.detach();
+}
+
+ResultCode D2DPathGeometryImpl::getBounds(Geometry::VRect<double>& out) {
+  if (!geometry) return S_FALSE;
+  D2D1_RECT_F bounds;
+  if (FAILED(geometry->GetBounds(nullptr, &bounds))) return S_FALSE;
+  out = {double(bounds.left), double(bounds.top), double(bounds.right) - double(bounds.left),
+         double(bounds.bottom) - double(bounds.top)};
+  return S_OK;
+}
+
+IGraphicsPath* D2DPathGeometryImpl::clone(const Geometry::VTransform<double>& matrix) {
+  if (!geometry) return nullptr;
+  ComPtr<ID2D1PathGeometry> copy;
+  ComPtr<ID2D1GeometrySink> sink;
+  if (FAILED(factory->CreatePathGeometry(&copy)) || FAILED(copy->Open(&sink))) return nullptr;
+  const D2D1_MATRIX_3X2_F m = toD2DMatrix(matrix);
+  const HRESULT streamed = streamAsCubics(geometry.Get(), &m, sink.Get());
+  const HRESULT closed = sink->Close();
+  if (FAILED(streamed) || FAILED(closed)) return nullptr;
+  auto* path = static_cast<D2DPathGeometryImpl*>(create(copy.Detach(), factory.Get()));
+  // Open figures stay open in the copy, so it is framed the same way.
+  if (path) path->onlyClosedFigures = onlyClosedFigures;
+  return path;
+}
+
+ResultCode D2DPathGeometryImpl::iterate(IGraphicsPathAccessor* sink) {
+  if (!sink) return E_INVALIDARG;
+  if (!geometry) return S_OK;
+  IterateSink replay(sink);
+  return SUCCEEDED(streamAsCubics(geometry.Get(), nullptr, &replay)) ? S_OK : E_FAIL;
+}
+
+bool D2DPathGeometryImpl::appendText(const char16* text, IFontFace* font) {
+  QueryPtr<ID2DFontFace> face(font);
+  if (!face || !text || !geometry) return false;
+  ComPtr<IDWriteTextLayout> layout;
+  layout.Attach(face->createTextLayout(text, nullptr));
+  if (!layout) return false;
+
+  ComPtr<ID2D1PathGeometry> glyphs;
+  ComPtr<ID2D1GeometrySink> glyphSink;
+  if (FAILED(factory->CreatePathGeometry(&glyphs)) || FAILED(glyphs->Open(&glyphSink))) return false;
+  D2DPathTextRenderer renderer(glyphSink.Get());
+  const HRESULT drawn = layout->Draw(nullptr, &renderer, 0, 0);
+  if (FAILED(glyphSink->Close()) || FAILED(drawn)) return false;
+
+  ComPtr<ID2D1GeometrySink> sink;
+  if (FAILED(geometry->Open(&sink))) return false;
+  D2D1_RECT_F bounds;
+  HRESULT streamed = glyphs->GetBounds(nullptr, &bounds);
+  if (SUCCEEDED(streamed)) {
+    // The top of the outline lies at y = 0.
+    const D2D1_MATRIX_3X2_F lift = {1, 0, 0, 1, 0, -bounds.top};
+    streamed = streamAsCubics(glyphs.Get(), &lift, sink.Get());
+  }
+  const HRESULT closed = sink->Close();
+  return SUCCEEDED(streamed) && SUCCEEDED(closed);
+}
+
+}  // namespace Graphics
+}  // namespace Malvor
