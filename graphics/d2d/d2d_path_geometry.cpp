@@ -61,8 +61,9 @@ class IterateSink : public ID2D1SimplifiedGeometrySink {
 }  // namespace
 
 HRESULT streamAsCubics(ID2D1Geometry* source, const D2D1_MATRIX_3X2_F* matrix, ID2D1SimplifiedGeometrySink* target) {
-  // The platform may close the sink it streams into; the forwarder keeps the
-  // target open for its owner.
+  // The platform may close the sink it streams into, and a fill rule set
+  // after the first figure would spoil it; the forwarder keeps both to the
+  // target's owner.
   OffsetForwardingSink forward(target);
   return source->Simplify(D2D1_GEOMETRY_SIMPLIFICATION_OPTION_CUBICS_AND_LINES, matrix, kFlatteningTolerance,
                           &forward);
@@ -106,6 +107,7 @@ IGraphicsPath* D2DPathGeometryImpl::clone(const Geometry::VTransform<double>& ma
   ComPtr<ID2D1PathGeometry> copy;
   ComPtr<ID2D1GeometrySink> sink;
   if (FAILED(factory->CreatePathGeometry(&copy)) || FAILED(copy->Open(&sink))) return nullptr;
+  sink->SetFillMode(D2D1_FILL_MODE_WINDING);
   const D2D1_MATRIX_3X2_F m = toD2DMatrix(matrix);
   const HRESULT streamed = streamAsCubics(geometry.Get(), &m, sink.Get());
   const HRESULT closed = sink->Close();
@@ -133,12 +135,14 @@ bool D2DPathGeometryImpl::appendText(const char16* text, IFontFace* font) {
   ComPtr<ID2D1PathGeometry> glyphs;
   ComPtr<ID2D1GeometrySink> glyphSink;
   if (FAILED(factory->CreatePathGeometry(&glyphs)) || FAILED(glyphs->Open(&glyphSink))) return false;
+  glyphSink->SetFillMode(D2D1_FILL_MODE_WINDING);
   D2DPathTextRenderer renderer(glyphSink.Get());
   const HRESULT drawn = layout->Draw(nullptr, &renderer, 0, 0);
   if (FAILED(glyphSink->Close()) || FAILED(drawn)) return false;
 
   ComPtr<ID2D1GeometrySink> sink;
   if (FAILED(geometry->Open(&sink))) return false;
+  sink->SetFillMode(D2D1_FILL_MODE_WINDING);
   D2D1_RECT_F bounds;
   HRESULT streamed = glyphs->GetBounds(nullptr, &bounds);
   if (SUCCEEDED(streamed)) {

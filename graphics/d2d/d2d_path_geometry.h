@@ -46,7 +46,9 @@ class D2DPathGeometryImpl
 };
 
 // Streams source, curves converted to cubic Beziers at the flattening
-// tolerance, into target under matrix (none when null).
+// tolerance, into target under matrix (none when null). The target keeps its
+// own fill rule and stays open; every path of this back end fills by the
+// winding rule, so its owner sets that.
 HRESULT streamAsCubics(ID2D1Geometry* source, const D2D1_MATRIX_3X2_F* matrix, ID2D1SimplifiedGeometrySink* target);
 
 }  // namespace Graphics

@@ -108,3 +108,18 @@ TEST_F(D2DPathDrawTest, AFullTurnArcFillsItsEllipse) {
   EXPECT_EQ(kBackground, surface.pixel(6, 14));  // outside, in the box's corner
   EXPECT_EQ(0u, device->release());
 }
+
+TEST_F(D2DPathDrawTest, ACloneFillsByTheWindingRuleLikeItsSource) {
+  IPtr<IGraphicsPath> nested = polygon({kSquare, kInner}, true);
+  IPtr<IGraphicsPath> copy(nested->clone(Geometry::VTransform<double>{}));
+  ASSERT_TRUE(copy);
+  IPermanentDrawDevice* device = beginRecordedDevice();
+  ASSERT_NE(nullptr, device);
+  EXPECT_EQ(S_OK, device->setBrushColor(kBlue));
+  EXPECT_EQ(S_OK, device->drawPath(copy.get(), kDrawFill, nullptr));
+  EXPECT_EQ(S_OK, device->endDraw());
+  // Both figures turn the same way, so the inner one is filled too.
+  EXPECT_EQ(kBlue, surface.pixel(25, 25));
+  EXPECT_EQ(kBlue, surface.pixel(15, 15));
+  EXPECT_EQ(0u, device->release());
+}
