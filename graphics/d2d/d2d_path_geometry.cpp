@@ -4,61 +4,13 @@
 #include "graphics/d2d/d2d_forwarding_sinks.h"
 #include "graphics/d2d/d2d_geometry_copies.h"
 #include "graphics/d2d/d2d_geometry_sink.h"
+#include "graphics/d2d/d2d_iterate_sink.h"
 #include "graphics/d2d/d2d_path_text_renderer.h"
 
 namespace Malvor {
 namespace Graphics {
 
 using Microsoft::WRL::ComPtr;
-
-namespace {
-
-// Turns a geometry's stream into the calls of a path accessor. Lives on the
-// stack for one iteration, so its count is not used.
-class IterateSink : public ID2D1SimplifiedGeometrySink {
- public:
-  explicit IterateSink(IGraphicsPathAccessor* accessor) : accessor(accessor) {}
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (iid == __uuidof(IUnknown) || iid == __uuidof(ID2D1SimplifiedGeometrySink)) {
-      *out = static_cast<ID2D1SimplifiedGeometrySink*>(this);
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-
-  void STDMETHODCALLTYPE SetFillMode(D2D1_FILL_MODE) override {}
-  void STDMETHODCALLTYPE SetSegmentFlags(D2D1_PATH_SEGMENT) override {}
-  void STDMETHODCALLTYPE BeginFigure(D2D1_POINT_2F start, D2D1_FIGURE_BEGIN begin) override {
-    if (figureOpen) accessor->closeFigure(false);
-    accessor->beginFigure(point(start), begin == D2D1_FIGURE_BEGIN_FILLED);
-    figureOpen = true;
-  }
-  void STDMETHODCALLTYPE AddLines(const D2D1_POINT_2F* points, UINT count) override {
-    for (UINT i = 0; i < count; ++i) accessor->addLine(point(points[i]));
-  }
-  void STDMETHODCALLTYPE AddBeziers(const D2D1_BEZIER_SEGMENT* beziers, UINT count) override {
-    for (UINT i = 0; i < count; ++i)
-      accessor->addBezier(point(beziers[i].point1), point(beziers[i].point2), point(beziers[i].point3));
-  }
-  void STDMETHODCALLTYPE EndFigure(D2D1_FIGURE_END end) override {
-    accessor->closeFigure(end == D2D1_FIGURE_END_CLOSED);
-    figureOpen = false;
-  }
-  HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }
-
- private:
-  static Geometry::VPoint<double> point(D2D1_POINT_2F p) { return {double(p.x), double(p.y)}; }
-
-  IGraphicsPathAccessor* accessor;
-  bool figureOpen = false;
-};
-
-}  // namespace
 
 HRESULT streamAsCubics(ID2D1Geometry* source, const D2D1_MATRIX_3X2_F* matrix, ID2D1SimplifiedGeometrySink* target) {
   // The platform may close the sink it streams into, and a fill rule set
@@ -121,8 +73,8 @@ IGraphicsPath* D2DPathGeometryImpl::clone(const Geometry::VTransform<double>& ma
 ResultCode D2DPathGeometryImpl::iterate(IGraphicsPathAccessor* sink) {
   if (!sink) return E_INVALIDARG;
   if (!geometry) return S_OK;
-  IterateSink replay(sink);
-  return SUCCEEDED(streamAsCubics(geometry.Get(), nullptr, &replay)) ? S_OK : E_FAIL;
+  IPtr<IterateSink> replay(new IterateSink(sink));
+  return SUCCEEDED(streamAsCubics(geometry.Get(), nullptr, replay.get())) ? S_OK : E_FAIL;
 }
 
 bool D2DPathGeometryImpl::appendText(const char16* text, IFontFace* font) {
@@ -136,8 +88,8 @@ bool D2DPathGeometryImpl::appendText(const char16* text, IFontFace* font) {
   ComPtr<ID2D1GeometrySink> glyphSink;
   if (FAILED(factory->CreatePathGeometry(&glyphs)) || FAILED(glyphs->Open(&glyphSink))) return false;
   glyphSink->SetFillMode(D2D1_FILL_MODE_WINDING);
-  D2DPathTextRenderer renderer(glyphSink.Get());
-  const HRESULT drawn = layout->Draw(nullptr, &renderer, 0, 0);
+  IPtr<D2DPathTextRenderer> renderer(new D2DPathTextRenderer(glyphSink.Get()));
+  const HRESULT drawn = layout->Draw(nullptr, renderer.get(), 0, 0);
   if (FAILED(glyphSink->Close()) || FAILED(drawn)) return false;
 
   ComPtr<ID2D1GeometrySink> sink;

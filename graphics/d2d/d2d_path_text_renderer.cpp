@@ -2,17 +2,23 @@
 
 #include "graphics/d2d/d2d_forwarding_sinks.h"
 
+#include <cstring>
+
 namespace Malvor {
 namespace Graphics {
 
-HRESULT D2DPathTextRenderer::QueryInterface(REFIID iid, void** out) {
-  if (!out) return E_POINTER;
-  if (iid == __uuidof(IUnknown) || iid == __uuidof(IDWritePixelSnapping) || iid == __uuidof(IDWriteTextRenderer)) {
-    *out = static_cast<IDWriteTextRenderer*>(this);
+ResultCode D2DPathTextRenderer::queryInterface(const uint8 iid[16], void** obj) {
+  if (obj && (std::memcmp(iid, &__uuidof(IDWriteTextRenderer), 16) == 0 ||
+              std::memcmp(iid, &__uuidof(IDWritePixelSnapping), 16) == 0)) {
+    AddRef();
+    *obj = static_cast<IDWriteTextRenderer*>(this);
     return S_OK;
   }
-  *out = nullptr;
-  return E_NOINTERFACE;
+  return FObject::queryInterface(iid, obj);
+}
+
+HRESULT D2DPathTextRenderer::QueryInterface(REFIID iid, void** obj) {
+  return queryInterface(reinterpret_cast<const uint8*>(&iid), obj);
 }
 
 HRESULT D2DPathTextRenderer::IsPixelSnappingDisabled(void*, BOOL* disabled) {

@@ -1,8 +1,10 @@
 // A DirectWrite text renderer that writes the outlines of the glyphs it is
 // given into a geometry sink, each glyph run at its baseline origin, so
-// several lines and fallback runs keep their places. Lives on the stack for
-// one layout drawing, so its count is not used.
+// several lines and fallback runs keep their places. Made for one layout
+// drawing.
 #pragma once
+
+#include "foundation/fobject.h"
 
 #include <d2d1.h>
 #include <dwrite.h>
@@ -10,13 +12,17 @@
 namespace Malvor {
 namespace Graphics {
 
-class D2DPathTextRenderer : public IDWriteTextRenderer {
+class D2DPathTextRenderer : public FObject, public IDWriteTextRenderer {
  public:
+  MALVOR_FOBJECT_CLASS("D2DPathTextRenderer")
+
+  // Writes into sink (borrowed for the renderer's life).
   explicit D2DPathTextRenderer(ID2D1SimplifiedGeometrySink* sink) : sink(sink) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  ResultCode queryInterface(const uint8 iid[16], void** obj) override;
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** obj) override;
+  ULONG STDMETHODCALLTYPE AddRef() override { return FObject::addRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return FObject::release(); }
 
   // Outlines keep their exact positions: snapping to pixels is off.
   HRESULT STDMETHODCALLTYPE IsPixelSnappingDisabled(void* context, BOOL* disabled) override;
