@@ -1,8 +1,16 @@
 #include "graphics/gdiplus/gdiplus_factory.h"
 
 #include "graphics/filters/bitmap_filter_factory.h"
+#include "graphics/gdiplus/gdiplus_back_buffer.h"
 #include "graphics/gdiplus/gdiplus_bitmap_factory.h"
+#include "graphics/gdiplus/gdiplus_draw_device.h"
+#include "graphics/gdiplus/gdiplus_fonts.h"
+#include "graphics/gdiplus/gdiplus_graphics_path.h"
 #include "graphics/gdiplus/gdiplus_runtime.h"
+#include "graphics/gdiplus/gdiplus_snapping.h"
+#include "graphics/gdiplus/igdiplus_bitmap.h"
+
+#include <climits>
 
 namespace Malvor {
 namespace Graphics {
@@ -13,6 +21,7 @@ IFactory2* GdiPlusFactoryImpl::create() {
 }
 
 GdiPlusFactoryImpl::~GdiPlusFactoryImpl() {
+  releaseSharedGdiPlusBackBuffer();
   // GDI+ objects of the members go while GDI+ still runs.
   fontCollection.reset();
   bitmapFactory.reset();
@@ -38,19 +47,70 @@ IBitmapFactory* GdiPlusFactoryImpl::getBitmapFactory() {
   return bitmapFactory.get([] { return static_cast<IBitmapFactory*>(new GdiPlusBitmapFactoryImpl); });
 }
 
+IFontCollection* GdiPlusFactoryImpl::getFontCollection() {
+  return fontCollection.get([] { return GdiPlusFontCollectionImpl::create(); });
+}
+
+IGraphicsPath* GdiPlusFactoryImpl::createGraphicsPath() { return GdiPlusGraphicsPath::create(); }
+
+IDrawDevice* GdiPlusFactoryImpl::createBitmapDrawDevice(IBitmap* target) {
+  if (!target) return nullptr;
+  QueryPtr<IGdiPlusBitmap> bitmap(target);
+  GdiPlusNativeBitmap* native = bitmap ? bitmap->getGdiplusBitmap() : nullptr;
+  if (!native || !native->get()) return nullptr;
+  Gdiplus::GpGraphics* graphics = nullptr;
+  if (native->track(Gdiplus::DllExports::GdipGetImageGraphicsContext(native->image(), &graphics)) != Gdiplus::Ok ||
+      !graphics)
+    return nullptr;
+  IDrawDevice* device = GdiPlusDrawDevice::create(graphics, nullptr, nullptr);
+  // The graphics draws on the bitmap's pixels: the bitmap stays while it does.
+  static_cast<GdiPlusDrawDevice*>(device)->holdUntilEnd(bitmap.get());
+  return device;
+}
+
+IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) {
+  Gdiplus::GpGraphics* graphics = nullptr;
+  if (Gdiplus::DllExports::GdipCreateFromHWND(window, &graphics) != Gdiplus::Ok || !graphics) return nullptr;
+  const Gdiplus::Rect r = toRect(updateRect);
+  const int32 rect[4] = {r.X, r.Y, r.Width, r.Height};
+  const bool buffered = rect[2] > 0 && rect[3] > 0;
+  return GdiPlusDrawDevice::create(graphics, buffered ? rect : nullptr, nullptr);
+}
+
+IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHDC(HDC dc, const Geometry::VRect<double>& rect, uint32 flags) {
+  if (!dc) return nullptr;
+  Gdiplus::GpGraphics* graphics = nullptr;
+  if (Gdiplus::DllExports::GdipCreateFromHDC(dc, &graphics) != Gdiplus::Ok || !graphics) return nullptr;
+  Gdiplus::DllExports::GdipSetPageUnit(graphics, Gdiplus::UnitPixel);
+  HDC owned = (flags & 1) ? dc : nullptr;
+  const Gdiplus::Rect bounds = toRect(rect);
+  // Without an area, the whole device context at its own origin.
+  if (bounds.Width <= 0 || bounds.Height <= 0) return GdiPlusDrawDevice::create(graphics, nullptr, owned);
+  return GdiPlusDrawDevice::createInBounds(graphics, bounds, owned);
+}
+
+IFontFace* GdiPlusFactoryImpl::createFontFromLogFont(const LOGFONTW* logFont) {
+  using namespace Gdiplus::DllExports;
+  // A height of INT_MIN has no magnitude: no font can be made for it.
+  if (logFont && logFont->lfHeight == INT_MIN) return nullptr;
+  HDC screen = GetDC(nullptr);
+  if (!screen) return nullptr;
+  GdiPlusNativeFont font;
+  Gdiplus::GpStatus made = logFont ? GdipCreateFontFromLogfontW(screen, logFont, font.out())
+                                   : GdipCreateFontFromDC(screen, font.out());
+  ReleaseDC(nullptr, screen);
+  if (made != Gdiplus::Ok || !font) return nullptr;
+  GdiPlusNativeFontFamily family;
+  if (GdipGetFamily(font.get(), family.out()) != Gdiplus::Ok || !family) return nullptr;
+  return GdiPlusFontFace::createFromFont(family.get(), font.get());
+}
+
 IBitmapFilterFactory* GdiPlusFactoryImpl::getBitmapFilterFactory() {
   return filterFactory.get([this] { return BitmapFilterFactory::create(static_cast<IFactory2*>(this)); });
 }
 
-// The fonts, paths, draw devices and recorder of this back end are not
-// offered yet.
-IFontCollection* GdiPlusFactoryImpl::getFontCollection() { return nullptr; }
-IGraphicsPath* GdiPlusFactoryImpl::createGraphicsPath() { return nullptr; }
-IDrawDevice* GdiPlusFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
+// The recorder of this back end is not offered yet.
 IDrawRecorderFactory* GdiPlusFactoryImpl::getDrawRecorderFactory() { return nullptr; }
-IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHWND(HWND, const Geometry::VRect<double>&) { return nullptr; }
-IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHDC(HDC, const Geometry::VRect<double>&, uint32) { return nullptr; }
-IFontFace* GdiPlusFactoryImpl::createFontFromLogFont(const LOGFONTW*) { return nullptr; }
 
 }  // namespace Graphics
 }  // namespace Malvor

@@ -64,8 +64,9 @@ class IFactoryWin : public FUnknown {
   // Slot 5: a new device kept for the window and driven by the caller's
   // beginDraw and endDraw. The GDI and GDI+ factories return null.
   virtual IPermanentDrawDevice* createPermanentDrawDeviceHWND(HWND window) = 0;
-  // Slot 6: a new face matching the LOGFONTW, or null (also for a null
-  // record or an lfHeight of INT_MIN).
+  // Slot 6: a new face matching the LOGFONTW, or null (also for an lfHeight
+  // of INT_MIN). A null record gives null on the Direct2D back ends; the
+  // GDI+ factory then takes the screen's current font.
   virtual IFontFace* createFontFromLogFont(const LOGFONTW* logFont) = 0;
 
   MALVOR_DECLARE_IID("{21EA6D51-46E3-443C-91BA-876D1F1FCC34}");

@@ -23,8 +23,9 @@ class IFontCollection : public FUnknown {
   virtual IFontDescription* findFamily(const char16* name) = 0;
   // Slot 6: adds private fonts from the files of the host's list (an
   // IFontFileList, below) whose extension is "ttf" or "otf" (any case); their
-  // families follow the ones already there. S_OK even when no file could be
-  // used (the collection is then unchanged); E_INVALIDARG for a null list.
+  // families follow the ones already there. E_INVALIDARG for a null list.
+  // When no file could be used the collection is unchanged and the Direct2D
+  // back ends still answer S_OK; the GDI+ back end answers S_FALSE.
   // The collection may keep a reference to the list while the platform
   // enumerates its files.
   virtual ResultCode addFontFiles(FUnknown* fileList) = 0;

@@ -76,10 +76,12 @@ double AnimationFunction::valueIn(double t, size_t count, int depth) const {
   return 0;
 }
 
-float AnimatedValue::at(double now) {
+float AnimatedValue::at(double now) const {
   if (!function_) return value_;
   if (!start_) start_ = function_->absoluteBeginTime().value_or(now);
-  return function_->valueAt(now - *start_);
+  // A polynomial far past its begin may leave the range of float.
+  float value = function_->valueAt(now - *start_);
+  return std::isfinite(value) ? value : 0;
 }
 
 HRESULT StandInAnimation::QueryInterface(REFIID iid, void** out) {

@@ -60,13 +60,13 @@ class AnimatedValue {
     function_ = std::make_shared<AnimationFunction>(function);
     start_.reset();
   }
-  float at(double now);
+  float at(double now) const;
   bool animated() const { return function_ != nullptr; }
 
  private:
   float value_;
   std::shared_ptr<const AnimationFunction> function_;
-  std::optional<double> start_;
+  mutable std::optional<double> start_;
 };
 
 class StandInAnimation final : public IDCompositionAnimation, public IStandInObject {

@@ -1,5 +1,8 @@
 #include "platform/dcomp/standin_swap_chain.h"
 
+#include "platform/dcomp/composition_hooks.h"
+#include "platform/dcomp/window_presenter.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -24,7 +27,7 @@ HRESULT StandInSwapChain::create(IDXGIFactory2* factory, IUnknown* device, const
                                  IDXGISwapChain1** out) {
   if (!out) return DXGI_ERROR_INVALID_CALL;
   *out = nullptr;
-  if (!device || !desc) return DXGI_ERROR_INVALID_CALL;
+  if (!factory || !device || !desc) return DXGI_ERROR_INVALID_CALL;
   ComPtr<ID3D11Device> direct3D;
   if (FAILED(device->QueryInterface(IID_PPV_ARGS(&direct3D)))) return DXGI_ERROR_INVALID_CALL;
   if (desc->Format == DXGI_FORMAT_R8G8B8A8_UNORM || desc->Format == DXGI_FORMAT_R16G16B16A16_FLOAT) return E_NOTIMPL;
@@ -159,7 +162,7 @@ HRESULT StandInSwapChain::GetPrivateData(REFGUID guid, UINT* size, void* data) {
 HRESULT StandInSwapChain::GetParent(REFIID iid, void** parent) {
   if (!parent) return E_INVALIDARG;
   *parent = nullptr;
-  return factory_ ? factory_->QueryInterface(iid, parent) : E_NOINTERFACE;
+  return factory_->QueryInterface(iid, parent);
 }
 
 HRESULT StandInSwapChain::GetDevice(REFIID iid, void** device) {
@@ -210,6 +213,7 @@ HRESULT StandInSwapChain::Present1(UINT syncInterval, UINT flags, const DXGI_PRE
   HRESULT hr = keepPresented(spare_.Get());
   if (FAILED(hr)) return hr;
   ++presentCount_;
+  WindowPresenter::instance().presentWindowsShowing(this, compositionTime());
   return S_OK;
 }
 

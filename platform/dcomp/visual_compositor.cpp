@@ -28,6 +28,11 @@ struct Affine {
     inverse = {d / det, -b / det, -c / det, a / det, (c * f - d * e) / det, (b * e - a * f) / det};
     return true;
   }
+  bool finite() const {
+    for (double v : {a, b, c, d, e, f})
+      if (!std::isfinite(v)) return false;
+    return true;
+  }
   void map(double x, double y, double& u, double& v) const {
     u = a * x + c * y + e;
     v = b * x + d * y + f;
@@ -115,7 +120,7 @@ void drawContent(const StandInVisual& visual, const Affine& world, uint32 opacit
   }
   uint32 width = image->width(), height = image->height();
   Affine inverse;
-  if (width == 0 || height == 0 || !world.invert(inverse)) return;
+  if (width == 0 || height == 0 || !world.finite() || !world.invert(inverse) || !inverse.finite()) return;
 
   double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
   for (double cx : {0.0, double(width)})
@@ -124,10 +129,15 @@ void drawContent(const StandInVisual& visual, const Affine& world, uint32 opacit
       world.map(cx, cy, x, y);
       left = std::min(left, x), right = std::max(right, x), top = std::min(top, y), bottom = std::max(bottom, y);
     }
-  int64 x0 = std::max<int64>(0, int64(std::floor(std::max(left, -1.0)))),
-        y0 = std::max<int64>(0, int64(std::floor(std::max(top, -1.0))));
-  int64 x1 = std::min<int64>(layer.width, int64(std::ceil(std::min(right, double(layer.width))))),
-        y1 = std::min<int64>(layer.height, int64(std::ceil(std::min(bottom, double(layer.height)))));
+  // Clamped in floating point first: offsets and scales may be far beyond
+  // the frame (or beyond any integer).
+  auto span = [](double low, double high, uint32 limit, int64& first, int64& end) {
+    first = int64(std::clamp(std::floor(low), 0.0, double(limit)));
+    end = int64(std::clamp(std::ceil(high), 0.0, double(limit)));
+  };
+  int64 x0, x1, y0, y1;
+  span(left, right, layer.width, x0, x1);
+  span(top, bottom, layer.height, y0, y1);
 
   TiledImage::Reader reader(*image);
   for (int64 y = y0; y < y1; ++y) {
@@ -146,11 +156,10 @@ void drawContent(const StandInVisual& visual, const Affine& world, uint32 opacit
 void drawVisual(const StandInVisual& visual, const Affine& parent, double opacityFactor, bool inheritedLinear,
                 bool inheritedLayered, Layer& layer, Pass& pass) {
   if (!visual.visible) return;
-  auto& editable = const_cast<StandInVisual&>(visual);
-  double opacity = std::clamp(double(editable.opacity.at(pass.now)), 0.0, 1.0);
+  double opacity = std::clamp(double(visual.opacity.at(pass.now)), 0.0, 1.0);
   Affine offset;
-  offset.e = editable.offsetX.at(pass.now);
-  offset.f = editable.offsetY.at(pass.now);
+  offset.e = visual.offsetX.at(pass.now);
+  offset.f = visual.offsetY.at(pass.now);
   const D2D_MATRIX_3X2_F& m = visual.transform;
   Affine world = offset.then(Affine{m._11, m._12, m._21, m._22, m._31, m._32}).then(parent);
   if (opacity <= 0) return;

@@ -4,6 +4,7 @@
 #include "platform/dcomp/visual_compositor.h"
 
 #include <new>
+#include <vector>
 
 namespace Malvor {
 namespace Platform {
@@ -14,7 +15,7 @@ WindowPresenter& WindowPresenter::instance() {
 }
 
 bool WindowPresenter::attach(HWND handle, bool topmost, StandInTarget* target) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   Window& window = windows_[handle];
   if (window.targets[topmost]) return false;
   window.targets[topmost] = target;
@@ -22,12 +23,18 @@ bool WindowPresenter::attach(HWND handle, bool topmost, StandInTarget* target) {
 }
 
 void WindowPresenter::detach(HWND handle, bool topmost, StandInTarget* target) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = windows_.find(handle);
   if (it == windows_.end() || it->second.targets[topmost] != target) return;
   it->second.targets[topmost] = nullptr;
-  // With no target left the window is free for another swap chain.
+  // With no target left the window is free for another swap chain, and with
+  // no window left the presenting device goes too.
   if (!it->second.targets[0] && !it->second.targets[1]) windows_.erase(it);
+  if (windows_.empty()) {
+    factory_.Reset();
+    context_.Reset();
+    device_.Reset();
+  }
 }
 
 HRESULT WindowPresenter::ensureDevice() {
@@ -51,10 +58,9 @@ HRESULT WindowPresenter::ensureDevice() {
 HRESULT WindowPresenter::ensureSwapChain(HWND handle, Window& window, uint32 width, uint32 height) {
   if (window.swapChain) {
     DXGI_SWAP_CHAIN_DESC1 desc;
-    HRESULT hr = window.swapChain->GetDesc1(&desc);
-    if (SUCCEEDED(hr) && desc.Width == width && desc.Height == height) return S_OK;
-    if (SUCCEEDED(hr)) hr = window.swapChain->ResizeBuffers(0, width, height, DXGI_FORMAT_UNKNOWN, 0);
-    if (SUCCEEDED(hr)) return S_OK;
+    if (SUCCEEDED(window.swapChain->GetDesc1(&desc)) && desc.Width == width && desc.Height == height) return S_OK;
+    // A new swap chain rather than ResizeBuffers: under Wine the first
+    // present after ResizeBuffers does not reach the screen.
     window.swapChain.Reset();
   }
   HRESULT hr = ensureDevice();
@@ -73,7 +79,7 @@ HRESULT WindowPresenter::ensureSwapChain(HWND handle, Window& window, uint32 wid
 }
 
 void WindowPresenter::present(HWND handle, double now) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = windows_.find(handle);
   if (it == windows_.end()) return;
   Window& window = it->second;
@@ -81,28 +87,57 @@ void WindowPresenter::present(HWND handle, double now) {
   if (!IsWindow(handle) || !GetClientRect(handle, &client)) client = {};
   uint32 width = uint32(client.right - client.left), height = uint32(client.bottom - client.top);
 
-  ComposedFrame& frame = window.frame;
+  ComposedFrame frame;
   try {
     frame.width = width;
     frame.height = height;
     frame.pixels.assign(size_t(width) * height, 0);
   } catch (const std::bad_alloc&) {
-    frame = ComposedFrame();
+    window.frame = ComposedFrame();
     return;
   }
   for (StandInTarget* target : window.targets)
     if (target && target->root()) composeVisualTree(target->root(), now, frame);
+  // An unchanged picture is not presented again (a composition swap chain's
+  // present and the commit after it compose the same frame).
+  bool unchanged = window.composed && window.swapChain && frame.width == window.frame.width &&
+                   frame.height == window.frame.height && frame.pixels == window.frame.pixels;
+  window.frame = std::move(frame);
   window.composed = true;
+  if (unchanged) return;
 
   if (width == 0 || height == 0 || FAILED(ensureSwapChain(handle, window, width, height))) return;
   ComPtr<ID3D11Texture2D> buffer;
   if (FAILED(window.swapChain->GetBuffer(0, IID_PPV_ARGS(&buffer)))) return;
-  context_->UpdateSubresource(buffer.Get(), 0, nullptr, frame.pixels.data(), width * sizeof(uint32), 0);
+  context_->UpdateSubresource(buffer.Get(), 0, nullptr, window.frame.pixels.data(), width * sizeof(uint32), 0);
   window.swapChain->Present(0, 0);
 }
 
+namespace {
+
+bool treeShows(const StandInVisual* visual, const IStandInObject* content) {
+  if (visual->content() == content) return true;
+  for (const StandInVisual* child : visual->children())
+    if (treeShows(child, content)) return true;
+  return false;
+}
+
+}  // namespace
+
+void WindowPresenter::presentWindowsShowing(IStandInObject* content, double now) {
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
+  std::vector<HWND> showing;
+  for (auto& [handle, window] : windows_)
+    for (StandInTarget* target : window.targets)
+      if (window.composed && target && target->root() && treeShows(target->root(), content)) {
+        showing.push_back(handle);
+        break;
+      }
+  for (HWND handle : showing) present(handle, now);
+}
+
 bool WindowPresenter::readFrame(HWND handle, ComposedFrame& frame) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::lock_guard<std::recursive_mutex> lock(mutex_);
   auto it = windows_.find(handle);
   if (it == windows_.end() || !it->second.composed) return false;
   frame = it->second.frame;

@@ -28,6 +28,11 @@ class WindowPresenter {
   // Composes the window's trees at time `now` and presents the frame.
   void present(HWND window, double now);
 
+  // Presents again every window whose trees show `content` (a composition
+  // swap chain that presented: its pictures reach the screen without a
+  // commit, as on the platform).
+  void presentWindowsShowing(IStandInObject* content, double now);
+
   bool readFrame(HWND window, ComposedFrame& frame);
 
  private:
@@ -41,7 +46,9 @@ class WindowPresenter {
   HRESULT ensureDevice();
   HRESULT ensureSwapChain(HWND handle, Window& window, uint32 width, uint32 height);
 
-  std::mutex mutex_;
+  // Recursive: creating or presenting a swap chain may send the window
+  // messages whose handler commits again on this thread.
+  std::recursive_mutex mutex_;
   std::map<HWND, Window> windows_;
   ComPtr<ID3D11Device> device_;
   ComPtr<ID3D11DeviceContext> context_;

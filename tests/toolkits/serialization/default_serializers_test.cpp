@@ -1,7 +1,7 @@
 #include "toolkits/reflection/anyvalue.h"
 #include "toolkits/reflection/typetable.h"
 #include "toolkits/serialization/default_serialization.h"
-#include "tests/toolkits/serialization/german_locale.h"
+#include "tests/support/german_locale.h"
 
 #include <gtest/gtest.h>
 

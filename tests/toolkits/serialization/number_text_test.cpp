@@ -1,5 +1,5 @@
 #include "toolkits/serialization/number_text.h"
-#include "tests/toolkits/serialization/german_locale.h"
+#include "tests/support/german_locale.h"
 
 #include <gtest/gtest.h>
 

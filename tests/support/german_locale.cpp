@@ -1,4 +1,4 @@
-#include "tests/toolkits/serialization/german_locale.h"
+#include "tests/support/german_locale.h"
 
 #include <clocale>
 #include <cstdio>

@@ -1,0 +1,396 @@
+#include "graphics/gdiplus/gdiplus_draw_device.h"
+
+#include "graphics/gdiplus/gdiplus_batches.h"
+#include "graphics/gdiplus/gdiplus_fonts.h"
+#include "graphics/gdiplus/gdiplus_graphics_path.h"
+#include "graphics/gdiplus/igdiplus_bitmap.h"
+#include "graphics/gdiplus/gdiplus_snapping.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cwchar>
+
+namespace Malvor {
+namespace Graphics {
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+GdiPlusDrawDevice::GdiPlusDrawDevice(GpGraphics* targetGraphics, HDC ownedDC)
+    : target(targetGraphics), drawing(&target), ownedDC(ownedDC) {
+  pen.track(GdipCreatePen1(penColor, 1.0f, UnitWorld, pen.out()));
+  GpSolidFill* fill = nullptr;
+  brush.track(GdipCreateSolidFill(brushColor, &fill));
+  brush.reset(fill);
+}
+
+GdiPlusDrawDevice::~GdiPlusDrawDevice() {
+  if (backBuffer) {
+    // The back buffer's graphics goes first, so that the image is free to
+    // be drawn.
+    backGraphics.reset();
+    target.track(GdipDrawImagePointRectI(target.get(), backBuffer->image(), updateRect[0], updateRect[1],
+                                         updateRect[0], updateRect[1], updateRect[2], updateRect[3], UnitPixel));
+  }
+  backGraphics.reset();
+  target.reset();
+  if (ownedDC) DeleteDC(ownedDC);
+}
+
+IDrawDevice* GdiPlusDrawDevice::create(GpGraphics* targetGraphics, const int32* updateRect, HDC ownedDC) {
+  auto* device = new GdiPlusDrawDevice(targetGraphics, ownedDC);
+  if (updateRect) device->useBackBuffer(updateRect);
+  device->prepareDrawing();
+  return static_cast<IDrawDevice*>(device);
+}
+
+IDrawDevice* GdiPlusDrawDevice::createInBounds(GpGraphics* targetGraphics, const Rect& bounds, HDC ownedDC) {
+  auto* device = new GdiPlusDrawDevice(targetGraphics, ownedDC);
+  device->hasBounds = true;
+  device->bounds = bounds;
+  device->prepareDrawing();
+  device->applyWorldTransform(device->transform);
+  device->target.track(GdipResetClip(device->g()));
+  device->intersectBounds();
+  return static_cast<IDrawDevice*>(device);
+}
+
+void GdiPlusDrawDevice::holdUntilEnd(FUnknown* object) { keepAlive = IPtr<FUnknown>::share(object); }
+
+void GdiPlusDrawDevice::useBackBuffer(const int32* rect) {
+  std::copy(rect, rect + 4, updateRect);
+  const int64 right = int64(rect[0]) + rect[2], bottom = int64(rect[1]) + rect[3];
+  GdiPlusBackBufferHolder buffer = acquireGdiPlusBackBuffer(int32(std::min<int64>(right, INT32_MAX)),
+                                                            int32(std::min<int64>(bottom, INT32_MAX)), target.get());
+  if (!buffer) return;
+  GpGraphics* onBuffer = nullptr;
+  if (target.track(GdipGetImageGraphicsContext(buffer->image(), &onBuffer)) != Ok || !onBuffer) return;
+  backBuffer = std::move(buffer);
+  backGraphics.reset(onBuffer);
+  drawing = &backGraphics;
+}
+
+void GdiPlusDrawDevice::prepareDrawing() {
+  drawing->track(GdipSetTextRenderingHint(g(), TextRenderingHintClearTypeGridFit));
+  drawing->track(GdipSetPixelOffsetMode(g(), PixelOffsetModeNone));
+}
+
+ResultCode GdiPlusDrawDevice::queryInterface(const uint8 iid[16], void** obj) {
+  if (!obj) return E_INVALIDARG;
+  if (!fuidBytesEqual(iid, fuidData(IDrawDevice::iid))) return FObject::queryInterface(iid, obj);
+  addRef();
+  *obj = static_cast<IDrawDevice*>(this);
+  return S_OK;
+}
+
+void GdiPlusDrawDevice::applyWorldTransform(const Geometry::VTransform<double>& t) {
+  const double ox = hasBounds ? bounds.X : 0, oy = hasBounds ? bounds.Y : 0;
+  GpMatrix* matrix = nullptr;
+  if (drawing->track(GdipCreateMatrix2(REAL(t.xx), REAL(t.yx), REAL(t.xy), REAL(t.yy), REAL(t.dx + ox),
+                                       REAL(t.dy + oy), &matrix)) != Ok)
+    return;
+  drawing->track(GdipSetWorldTransform(g(), matrix));
+  GdipDeleteMatrix(matrix);
+}
+
+void GdiPlusDrawDevice::intersectBounds() {
+  if (!hasBounds) return;
+  GpMatrix* kept = nullptr;
+  if (drawing->track(GdipCreateMatrix(&kept)) != Ok) return;
+  drawing->track(GdipGetWorldTransform(g(), kept));
+  drawing->track(GdipResetWorldTransform(g()));
+  drawing->track(GdipSetClipRectI(g(), bounds.X, bounds.Y, bounds.Width, bounds.Height, CombineModeIntersect));
+  drawing->track(GdipSetWorldTransform(g(), kept));
+  GdipDeleteMatrix(kept);
+}
+
+ResultCode GdiPlusDrawDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+  GdiPlusLine line = snapLine(antialias, lineStyle.dashCount > 0, penWidth, start, end);
+  drawing->track(GdipDrawLine(g(), pen.get(), line.start.X, line.start.Y, line.end.X, line.end.Y));
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  RectF r = antialias ? limitRect(rect, transform) : snapRect(rect, transform);
+  if (drawMode & kDrawFill) drawing->track(GdipFillRectangle(g(), brush.get(), r.X, r.Y, r.Width, r.Height));
+  if (drawMode & kDrawFrame) drawing->track(GdipDrawRectangle(g(), pen.get(), r.X, r.Y, r.Width, r.Height));
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  RectF r = antialias ? toRectF(rect) : snapRectOrigin(rect);
+  if (drawMode & kDrawFill) drawing->track(GdipFillEllipse(g(), brush.get(), r.X, r.Y, r.Width, r.Height));
+  if (drawMode & kDrawFrame) drawing->track(GdipDrawEllipse(g(), pen.get(), r.X, r.Y, r.Width, r.Height));
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) {
+  if (!path) return E_INVALIDARG;
+  QueryPtr<IGdiPlusGraphicsPath> gdiPlusPath(path);
+  GdiPlusNativePath* native = gdiPlusPath ? gdiPlusPath->getGdiplusPath() : nullptr;
+  if (!native) return E_INVALIDARG;
+  if (matrix) applyWorldTransform(*matrix);
+  // GDI+ fills by the path's own fill mode.
+  if (drawMode & kDrawFill) drawing->track(GdipFillPath(g(), brush.get(), native->get()));
+  if (drawMode & kDrawFrame) drawing->track(GdipDrawPath(g(), pen.get(), native->get()));
+  if (matrix) applyWorldTransform(transform);
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font,
+                                         ColorARGB color, uint32 alignment) {
+  if (!text || !font) return E_INVALIDARG;
+  QueryPtr<IFontFace> face(font);
+  QueryPtr<IGdiPlusFontFace> gdiPlusFace(font);
+  GdiPlusNativeFont* native = gdiPlusFace ? gdiPlusFace->getGdiplusFont() : nullptr;
+  if (!face || !native || !native->get()) return E_INVALIDARG;
+
+  GdiPlusNativeBrush textBrush;
+  GpSolidFill* fill = nullptr;
+  textBrush.track(GdipCreateSolidFill(color, &fill));
+  textBrush.reset(fill);
+  GpStringFormat* format = nullptr;
+  drawing->track(GdipStringFormatGetGenericTypographic(&format));
+  const INT length = INT(std::wcslen(text));
+
+  double x = rect.x;
+  if (!(alignment & kAlignLeft)) {
+    RectF layout(0, 0, 0, 0), box;
+    if (drawing->track(GdipMeasureString(g(), text, length, native->get(), &layout, format, &box, nullptr,
+                                         nullptr)) == Ok) {
+      const double w = box.Width;
+      x = (alignment & kAlignRight) ? rect.x + rect.width - (w + 0.5) : rect.x + (rect.width - w) * 0.5;
+    }
+  }
+  double y = rect.y;
+  if (!(alignment & kAlignTop)) {
+    FontMetrics metrics;
+    face->getMetrics(&metrics);
+    const double h = std::ceil(metrics.descent) + std::ceil(metrics.ascent);
+    y = (alignment & kAlignBottom) ? rect.y + rect.height - h : rect.y + (rect.height - h) * 0.5;
+  }
+  RectF at(REAL(x), REAL(y), 0, 0);
+  drawing->track(GdipDrawString(g(), text, length, native->get(), &at, format, textBrush.get()));
+  if (format) GdipDeleteStringFormat(format);
+  return S_OK;
+}
+
+void GdiPlusDrawDevice::drawImageWithAlpha(GpImage* image, const Rect& source, const Rect& dest, double alpha) {
+  GpImageAttributes* attributes = nullptr;
+  if (alpha < 1.0 && drawing->track(GdipCreateImageAttributes(&attributes)) == Ok) {
+    ColorMatrix matrix = {};
+    for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1.0f;
+    matrix.m[3][3] = REAL(alpha);
+    drawing->track(GdipSetImageAttributesColorMatrix(attributes, ColorAdjustTypeBitmap, TRUE, &matrix, nullptr,
+                                                     ColorMatrixFlagsDefault));
+  }
+  drawing->track(GdipDrawImageRectRectI(g(), image, dest.X, dest.Y, dest.Width, dest.Height, source.X, source.Y,
+                                        source.Width, source.Height, UnitPixel, attributes, nullptr, nullptr));
+  if (attributes) GdipDisposeImageAttributes(attributes);
+}
+
+namespace {
+
+// The GDI+ image of a bitmap of this back end; null for anything else.
+GpImage* gdiPlusImageOf(IBitmap* bitmap) {
+  if (!bitmap) return nullptr;
+  QueryPtr<IGdiPlusBitmap> gdiPlusBitmap(bitmap);
+  GdiPlusNativeBitmap* native = gdiPlusBitmap ? gdiPlusBitmap->getGdiplusBitmap() : nullptr;
+  return native ? native->image() : nullptr;
+}
+
+}  // namespace
+
+ResultCode GdiPlusDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
+                                         const Geometry::VPoint<double>& destPoint, double alpha) {
+  GpImage* image = gdiPlusImageOf(bitmap);
+  if (!image) return S_FALSE;
+  Rect source = toRect(sourceRect);
+  Rect dest(truncateToInt(destPoint.x), truncateToInt(destPoint.y), source.Width, source.Height);
+  drawImageWithAlpha(image, source, dest, alpha);
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect,
+                                                  double alpha) {
+  GpImage* image = gdiPlusImageOf(bitmap);
+  if (!image) return S_FALSE;
+  REAL width = 0, height = 0;
+  drawing->track(GdipGetImageDimension(image, &width, &height));
+  Rect source(0, 0, truncateToInt(width), truncateToInt(height));
+  Rect dest = toRect(destRect);
+  // Enlarged, GDI+ blends the outer pixels with what lies beyond the
+  // edge: the edge pixels are left out, where at least one stays inside.
+  if (source.Width < dest.Width && source.Width >= 3) {
+    source.X = 1;
+    source.Width -= 2;
+  }
+  if (source.Height < dest.Height && source.Height >= 3) {
+    source.Y = 1;
+    source.Height -= 2;
+  }
+  drawing->track(GdipSetInterpolationMode(g(), InterpolationModeDefault));
+  drawImageWithAlpha(image, source, dest, alpha);
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::clearRect(const Geometry::VRect<double>& rect) {
+  const bool transformed = !transform.isIdentity();
+  if (transformed) {
+    Geometry::VTransform<double> whole = transform;
+    whole.dx = std::trunc(whole.dx);
+    whole.dy = std::trunc(whole.dy);
+    applyWorldTransform(whole);
+  }
+  GpRegion* kept = nullptr;
+  drawing->track(GdipCreateRegion(&kept));
+  if (kept) drawing->track(GdipGetClip(g(), kept));
+  Rect r = toRect(rect);
+  drawing->track(GdipSetClipRectI(g(), r.X, r.Y, r.Width, r.Height, CombineModeReplace));
+  intersectBounds();
+  drawing->track(GdipGraphicsClear(g(), 0));
+  if (kept) {
+    drawing->track(GdipSetClipRegion(g(), kept, CombineModeReplace));
+    GdipDeleteRegion(kept);
+  }
+  if (transformed) applyWorldTransform(transform);
+  drawing->track(GdipFlush(g(), FlushIntentionFlush));
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::setDrawAntialiased(bool on) {
+  drawing->track(GdipSetSmoothingMode(g(), on ? SmoothingModeAntiAlias : SmoothingModeNone));
+  drawing->track(GdipSetPixelOffsetMode(g(), on ? PixelOffsetModeHalf : PixelOffsetModeNone));
+  antialias = on;
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::setPenColor(ColorARGB color) {
+  penColor = color;
+  pen.track(GdipSetPenColor(pen.get(), color));
+  pen.track(GdipSetPenMode(pen.get(), PenAlignmentCenter));
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::setPenWidth(double width) {
+  penWidth = truncateToInt(width);
+  pen.track(GdipSetPenWidth(pen.get(), REAL(width)));
+  pen.track(GdipSetPenMode(pen.get(), PenAlignmentCenter));
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::setLineStyle(const LineStyle& style) {
+  if (style == lineStyle) return S_OK;
+  lineStyle = style;
+  GpLineCap cap = style.cap == LineStyle::kCapRound    ? LineCapRound
+                  : style.cap == LineStyle::kCapSquare ? LineCapSquare
+                                                       : LineCapFlat;
+  pen.track(GdipSetPenLineCap197819(pen.get(), cap, cap, DashCapFlat));
+  GpLineJoin join = style.join == LineStyle::kJoinRound   ? LineJoinRound
+                    : style.join == LineStyle::kJoinBevel ? LineJoinBevel
+                                                          : LineJoinMiter;
+  pen.track(GdipSetPenLineJoin(pen.get(), join));
+  pen.track(GdipSetPenMiterLimit(pen.get(), REAL(style.miterLimit)));
+  pen.track(GdipSetPenDashOffset(pen.get(), REAL(style.dashOffset)));
+  const uint32 dashes = std::min<uint32>(style.dashCount, LineStyle::kMaxDashes);
+  if (dashes > 0) {
+    REAL lengths[LineStyle::kMaxDashes];
+    for (uint32 i = 0; i < dashes; ++i) lengths[i] = REAL(style.dashLengths[i]);
+    pen.track(GdipSetPenDashArray(pen.get(), lengths, INT(dashes)));
+  } else {
+    pen.track(GdipSetPenDashStyle(pen.get(), DashStyleSolid));
+  }
+  pen.track(GdipSetPenMode(pen.get(), PenAlignmentCenter));
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::setBrushColor(ColorARGB color) {
+  brushColor = color;
+  brush.track(GdipSetSolidFillColor(static_cast<GpSolidFill*>(brush.get()), color));
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) {
+  const Geometry::VTransform<double> c = transform;
+  transform.xx = c.xx * m.xx + c.xy * m.yx;
+  transform.xy = c.xx * m.xy + c.xy * m.yy;
+  transform.yx = c.yx * m.xx + c.yy * m.yx;
+  transform.yy = c.yx * m.xy + c.yy * m.yy;
+  transform.dx = c.xx * m.dx + c.xy * m.dy + c.dx;
+  transform.dy = c.yx * m.dx + c.yy * m.dy + c.dy;
+  applyWorldTransform(transform);
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::setClip(const Geometry::VRect<double>& rect) {
+  Rect r = toRect(rect);
+  drawing->track(GdipSetClipRectI(g(), r.X, r.Y, r.Width, r.Height, CombineModeReplace));
+  intersectBounds();
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::saveGlobalState() {
+  State state{};
+  drawing->track(GdipSaveGraphics(g(), &state.graphicsState));
+  REAL width = 1.0f;
+  pen.track(GdipGetPenWidth(pen.get(), &width));
+  state.penWidth = width;
+  state.lineStyle = lineStyle;
+  state.transform = transform;
+  state.penColor = penColor;
+  state.brushColor = brushColor;
+  state.antialias = antialias;
+  savedStates.push_back(state);
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::restoreGlobalState() {
+  if (savedStates.empty()) return S_FALSE;
+  const State state = savedStates.back();
+  savedStates.pop_back();
+  // Clip, world transform and rendering modes come back with the graphics.
+  drawing->track(GdipRestoreGraphics(g(), state.graphicsState));
+  setPenWidth(state.penWidth);
+  setLineStyle(state.lineStyle);
+  transform = state.transform;
+  setPenColor(state.penColor);
+  setBrushColor(state.brushColor);
+  setDrawAntialiased(state.antialias);
+  return S_OK;
+}
+
+IFastLines* GdiPlusDrawDevice::createFastLines(uint32) {
+  return static_cast<IFastLines*>(new GdiPlusFastLines(antialias, penWidth));
+}
+
+ResultCode GdiPlusDrawDevice::drawFastLines(IFastLines* lines) {
+  GdiPlusFastLines* batch = objectCast<GdiPlusFastLines>(lines);
+  if (!batch) return E_INVALIDARG;
+  const std::vector<GpPointF>& points = batch->points();
+  if (points.empty()) return S_OK;
+  if (batch->isConnected()) {
+    drawing->track(GdipDrawLines(g(), pen.get(), points.data(), INT(points.size())));
+  } else {
+    for (size_t i = 0; i + 1 < points.size(); i += 2)
+      drawing->track(GdipDrawLine(g(), pen.get(), points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y));
+  }
+  return S_OK;
+}
+
+IFastRects* GdiPlusDrawDevice::createFastRects(uint32) {
+  return static_cast<IFastRects*>(new GdiPlusFastRects(transform));
+}
+
+ResultCode GdiPlusDrawDevice::drawFastRects(IFastRects* rects, uint8 drawMode) {
+  GdiPlusFastRects* batch = objectCast<GdiPlusFastRects>(rects);
+  if (!batch) return E_INVALIDARG;
+  const std::vector<RectF>& stored = batch->rects();
+  if (stored.empty()) return S_OK;
+  if (drawMode & kDrawFill) drawing->track(GdipFillRectangles(g(), brush.get(), stored.data(), INT(stored.size())));
+  if (drawMode & kDrawFrame) drawing->track(GdipDrawRectangles(g(), pen.get(), stored.data(), INT(stored.size())));
+  return S_OK;
+}
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,225 @@
+#include "graphics/gdiplus/gdiplus_fonts.h"
+
+#include "graphics/gdiplus/gdiplus_screen_graphics.h"
+
+#include <cwchar>
+#include <new>
+
+namespace Malvor {
+namespace Graphics {
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+// GDI+'s generic sans-serif family, fetched by the first collection that
+// needs it and forgotten when a collection goes (GDI+ may be restarted
+// before the next one is made). GDI+ owns it: it is never deleted here.
+GpFontFamily* genericSansSerifFamily = nullptr;
+
+GpFontFamily* cloneFamily(GpFontFamily* family) {
+  GpFontFamily* clone = nullptr;
+  if (!family || GdipCloneFontFamily(family, &clone) != Ok) return nullptr;
+  return clone;
+}
+
+bool isFontFileExtension(const char8* extension) {
+  char8 lower[4] = {};
+  for (int i = 0; i < 4; ++i) {
+    char8 c = extension[i];
+    lower[i] = (c >= 'A' && c <= 'Z') ? char8(c - 'A' + 'a') : c;
+    if (!c) break;
+  }
+  return lower[3] == 0 && ((lower[0] == 't' && lower[1] == 't' && lower[2] == 'f') ||
+                           (lower[0] == 'o' && lower[1] == 't' && lower[2] == 'f'));
+}
+
+template <class T, class Part>
+ResultCode answerPart(T* object, Part* part, void** obj) {
+  object->addRef();
+  *obj = part;
+  return S_OK;
+}
+
+}  // namespace
+
+ResultCode GdiPlusFontFamiliy::queryInterface(const uint8 iid[16], void** obj) {
+  if (!obj) return E_INVALIDARG;
+  if (fuidBytesEqual(iid, fuidData(IFontDescription::iid)))
+    return answerPart(this, static_cast<IFontDescription*>(this), obj);
+  return FObject::queryInterface(iid, obj);
+}
+
+IFontFace* GdiPlusFontFamiliy::createFontFace(double size, uint32 style) {
+  INT gdiStyle = 0;
+  if (style & kFontBold) gdiStyle |= FontStyleBold;
+  if (style & kFontItalic) gdiStyle |= FontStyleItalic;
+  if (style & kFontUnderline) gdiStyle |= FontStyleUnderline;
+  GpFont* font = nullptr;
+  if (family.track(GdipCreateFont(family.get(), REAL(size), gdiStyle, UnitPixel, &font)) != Ok || !font) return nullptr;
+  return static_cast<IFontFace*>(new GdiPlusFontFace(this, font));
+}
+
+GdiPlusFontFace::GdiPlusFontFace(GdiPlusFontFamiliy* family, GpFont* font)
+    : family(IPtr<GdiPlusFontFamiliy>::share(family)), font(font) {}
+
+IFontFace* GdiPlusFontFace::createFromFont(GpFontFamily* family, GpFont* font) {
+  WCHAR name[LF_FACESIZE] = {};
+  if (!family || !font || GdipGetFamilyName(family, name, LANG_NEUTRAL) != Ok) return nullptr;
+  GpFontFamily* familyClone = cloneFamily(family);
+  if (!familyClone) return nullptr;
+  IPtr<GdiPlusFontFamiliy> description(new GdiPlusFontFamiliy(familyClone, name));
+  GpFont* fontClone = nullptr;
+  if (GdipCloneFont(font, &fontClone) != Ok || !fontClone) return nullptr;
+  return static_cast<IFontFace*>(new GdiPlusFontFace(description.get(), fontClone));
+}
+
+ResultCode GdiPlusFontFace::queryInterface(const uint8 iid[16], void** obj) {
+  if (!obj) return E_INVALIDARG;
+  if (fuidBytesEqual(iid, fuidData(IFontFace::iid))) return answerPart(this, static_cast<IFontFace*>(this), obj);
+  if (fuidBytesEqual(iid, fuidData(IFontFaceWin::iid)) || fuidBytesEqual(iid, fuidData(IGdiPlusFontFace::iid)))
+    return answerPart(this, static_cast<IGdiPlusFontFace*>(this), obj);
+  return FObject::queryInterface(iid, obj);
+}
+
+ResultCode GdiPlusFontFace::getLogFont(LOGFONTW* out) {
+  if (!font || !out) return S_FALSE;
+  GdiPlusScreenGraphics screen;
+  if (!screen.get()) return S_FALSE;
+  return font.track(GdipGetLogFontW(font.get(), screen.get(), out)) == Ok ? S_OK : S_FALSE;
+}
+
+ResultCode GdiPlusFontFace::getMetrics(FontMetrics* out) {
+  if (!family || !family->native()) return E_UNEXPECTED;
+  if (!out) return E_INVALIDARG;
+  GdiPlusNativeFontFamily& native = family->native();
+  INT style = 0;
+  font.track(GdipGetFontStyle(font.get(), &style));
+  UINT16 em = 0, cellAscent = 0, cellDescent = 0, lineSpacing = 0;
+  native.track(GdipGetEmHeight(native.get(), style, &em));
+  native.track(GdipGetCellAscent(native.get(), style, &cellAscent));
+  native.track(GdipGetCellDescent(native.get(), style, &cellDescent));
+  native.track(GdipGetLineSpacing(native.get(), style, &lineSpacing));
+  if (em == 0) return E_UNEXPECTED;
+  const double scale = getSize() / double(em);
+  out->ascent = cellAscent * scale;
+  out->descent = cellDescent * scale;
+  out->leading = lineSpacing * scale - (out->ascent + out->descent);
+  out->capHeight = out->ascent;
+  return S_OK;
+}
+
+double GdiPlusFontFace::getSize() {
+  REAL size = 0;
+  if (!font || font.track(GdipGetFontSize(font.get(), &size)) != Ok) return 0;
+  return double(size);
+}
+
+uint32 GdiPlusFontFace::getStyle() {
+  INT style = 0;
+  if (!font || font.track(GdipGetFontStyle(font.get(), &style)) != Ok) return 0;
+  uint32 flags = 0;
+  if (style & FontStyleBold) flags |= kFontBold;
+  if (style & FontStyleItalic) flags |= kFontItalic;
+  if (style & FontStyleUnderline) flags |= kFontUnderline;
+  return flags;
+}
+
+ResultCode GdiPlusFontFace::getStringWidth(const char16* text, double* width) {
+  if (!text || !width) return E_INVALIDARG;
+  if (!font) return S_FALSE;
+  GdiPlusScreenGraphics screen;
+  if (!screen.get()) return S_FALSE;
+  GdipSetTextRenderingHint(screen.get(), TextRenderingHintClearTypeGridFit);
+  GpStringFormat* format = nullptr;
+  if (GdipStringFormatGetGenericTypographic(&format) != Ok) return S_FALSE;
+  RectF layout(0, 0, 0, 0), box;
+  GpStatus status = font.track(
+      GdipMeasureString(screen.get(), text, INT(std::wcslen(text)), font.get(), &layout, format, &box, nullptr, nullptr));
+  GdipDeleteStringFormat(format);
+  if (status != Ok) return S_FALSE;
+  *width = double(box.Width) + 1.0;
+  return S_OK;
+}
+
+IFontCollection* GdiPlusFontCollectionImpl::create() {
+  return static_cast<IFontCollection*>(new GdiPlusFontCollectionImpl);
+}
+
+GdiPlusFontCollectionImpl::GdiPlusFontCollectionImpl() {
+  if (!genericSansSerifFamily) GdipGetGenericFontFamilySansSerif(&genericSansSerifFamily);
+  defaultFamily = IPtr<GdiPlusFontFamiliy>(new GdiPlusFontFamiliy(cloneFamily(genericSansSerifFamily), L"default"));
+  GpFontCollection* installed = nullptr;
+  if (GdipNewInstalledFontCollection(&installed) == Ok && installed) addFamilies(installed, {});
+}
+
+GdiPlusFontCollectionImpl::~GdiPlusFontCollectionImpl() { genericSansSerifFamily = nullptr; }
+
+ResultCode GdiPlusFontCollectionImpl::queryInterface(const uint8 iid[16], void** obj) {
+  if (!obj) return E_INVALIDARG;
+  if (fuidBytesEqual(iid, fuidData(IFontCollection::iid)))
+    return answerPart(this, static_cast<IFontCollection*>(this), obj);
+  return FObject::queryInterface(iid, obj);
+}
+
+IFontDescription* GdiPlusFontCollectionImpl::getFamily(int32 index) {
+  if (index < 0 || size_t(index) >= families.size()) return nullptr;
+  return families[size_t(index)].get();
+}
+
+IFontDescription* GdiPlusFontCollectionImpl::findFamily(const char16* name) {
+  if (name) {
+    String wanted(name);
+    for (auto& family : families)
+      if (wanted.compare(String(family->getName()), kCaseInsensitive) == 0) return family.get();
+  }
+  return defaultFamily.get();
+}
+
+void GdiPlusFontCollectionImpl::addFamilies(GpFontCollection* collection, const GdiPlusSharedFontCollection& source) {
+  INT count = 0;
+  if (GdipGetFontCollectionFamilyCount(collection, &count) != Ok || count <= 0) return;
+  std::vector<GpFontFamily*> listed(size_t(count), nullptr);
+  INT found = 0;
+  if (GdipGetFontCollectionFamilyList(collection, count, listed.data(), &found) != Ok) return;
+  if (found > count) found = count;
+  for (INT i = 0; i < found; ++i) {
+    WCHAR name[LF_FACESIZE] = {};
+    if (!listed[size_t(i)] || GdipGetFamilyName(listed[size_t(i)], name, LANG_NEUTRAL) != Ok) continue;
+    GpFontFamily* clone = cloneFamily(listed[size_t(i)]);
+    if (!clone) continue;
+    families.push_back(IPtr<GdiPlusFontFamiliy>(new GdiPlusFontFamiliy(clone, name, source)));
+  }
+}
+
+ResultCode GdiPlusFontCollectionImpl::addFontFiles(FUnknown* fileList) {
+  if (!fileList) return E_INVALIDARG;
+  GpFontCollection* made = nullptr;
+  if (GdipNewPrivateFontCollection(&made) != Ok || !made) return S_FALSE;
+  GdiPlusSharedFontCollection privateFonts(made, [](GpFontCollection* collection) {
+    if (gdiPlusRunning()) GdipDeletePrivateFontCollection(&collection);
+  });
+  IPtr<FUnknown> heldList = IPtr<FUnknown>::share(fileList);
+  auto* list = reinterpret_cast<IFontFileList*>(fileList);
+  int added = 0;
+  for (IFontFileEntry* entry = list->nextEntry(); entry; entry = list->nextEntry()) {
+    FontFileInfo info;
+    info.reserved = 0;
+    info.extension[0] = 0;
+    info.extension[sizeof(info.extension) - 1] = 0;
+    if (entry->getFileInfo(&info) != 0) continue;
+    info.extension[sizeof(info.extension) - 1] = 0;
+    if (!isFontFileExtension(info.extension)) continue;
+    char16 path[IFontFileEntry::kPathCapacity] = {};
+    if (entry->getPath(path) != 0) continue;
+    path[IFontFileEntry::kPathCapacity - 1] = 0;
+    if (GdipPrivateAddFontFile(made, path) == Ok) ++added;
+  }
+  if (added == 0) return S_FALSE;
+  addFamilies(made, privateFonts);
+  return S_OK;
+}
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,83 @@
+// The path of the GDI and GDI+ back ends: one GDI+ path, its figure builder
+// and the interface through which the draw devices reach the native path.
+#pragma once
+
+#include "foundation/fobject.h"
+#include "graphics/gdiplus/gdiplus_native.h"
+#include "graphics/interfaces/path.h"
+
+namespace Malvor {
+namespace Graphics {
+
+class IGdiPlusGraphicsPath : public FUnknown {
+ public:
+  // Slot 3: the native path (lent; lives as long as this object).
+  virtual GdiPlusNativePath* getGdiplusPath() = 0;
+
+  MALVOR_DECLARE_IID("{16AC3C29-0D4B-48F0-AAD5-59EE1B0E08C6}");
+};
+
+// One fill mode for all figures: the last figure begun decides it.
+class GdiPlusGraphicsPath : public FObject,
+                            public IGraphicsPath,
+                            public IGraphicsPathIterator,
+                            public IGdiPlusGraphicsPath {
+ public:
+  MALVOR_FOBJECT_CLASS("GdiPlusGraphicsPath")
+  MALVOR_FOBJECT_REFCOUNT
+
+  // A new path (one reference), returned even when GDI+ refused to make the
+  // native path: it then behaves as an empty path whose calls fail.
+  static IGraphicsPath* create();
+
+  ResultCode queryInterface(const uint8 iid[16], void** obj) override;
+
+  IGraphicsPathAccessor* beginEdit() override;
+  ResultCode getBounds(Geometry::VRect<double>& out) override;
+  // Copies are not offered on this back end: null.
+  IGraphicsPath* clone(const Geometry::VTransform<double>&) override { return nullptr; }
+
+  ResultCode iterate(IGraphicsPathAccessor* sink) override;
+
+  GdiPlusNativePath* getGdiplusPath() override { return &native; }
+
+ private:
+  GdiPlusGraphicsPath() = default;
+
+  GdiPlusNativePath native;
+};
+
+// Appends figures to a path, which must outlive it (no reference is held).
+class GdiPlusPathAccessor : public FObject, public IGraphicsPathAccessor {
+ public:
+  MALVOR_FOBJECT_CLASS("GdiPlusPathAccessor")
+  MALVOR_FOBJECT_REFCOUNT
+
+  explicit GdiPlusPathAccessor(GdiPlusNativePath& path) : path(path) {}
+
+  ResultCode queryInterface(const uint8 iid[16], void** obj) override;
+
+  ResultCode beginFigure(const Geometry::VPoint<double>& start, bool winding) override;
+  ResultCode closeFigure(bool closed) override;
+  ResultCode addLine(const Geometry::VPoint<double>& to) override;
+  ResultCode addBezier(const Geometry::VPoint<double>& control1, const Geometry::VPoint<double>& control2,
+                       const Geometry::VPoint<double>& to) override;
+  ResultCode addQuadBezier(const Geometry::VPoint<double>& control, const Geometry::VPoint<double>& to) override;
+  // E_INVALIDARG, appending nothing, for a non-finite angle.
+  ResultCode addArc(const Geometry::VRect<double>& bounds, double startAngle, double endAngle) override;
+  // Not offered: S_FALSE, nothing appended.
+  ResultCode addPath(IGraphicsPath*, const Geometry::VTransform<double>*) override { return S_FALSE; }
+
+  // The clockwise sweep from start to end brought into 0..360 in one step
+  // (a full turn stays 360, none stays 0).
+  static double arcSweep(double startAngle, double endAngle);
+
+ private:
+  void readCurrentPointBack();
+
+  GdiPlusNativePath& path;
+  Geometry::VPoint<double> currentPoint;
+};
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,89 @@
+#include "graphics/gdiplus/gdiplus_factory.h"
+#include "graphics/interfaces/drawdevice.h"
+
+#include <gtest/gtest.h>
+
+using namespace Malvor;
+using namespace Malvor::Graphics;
+
+namespace {
+
+void pumpMessages(DWORD milliseconds) {
+  const DWORD end = GetTickCount() + milliseconds;
+  while (GetTickCount() < end) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    Sleep(10);
+  }
+}
+
+COLORREF windowPixel(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return c;
+}
+
+class GdiPlusWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"DrawlithGdiPlusWindowTest";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClassW(&wc);
+    window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, window);
+    pumpMessages(200);
+    factory = GdiPlusFactoryImpl::create();
+    ASSERT_TRUE(factory);
+    win = QueryPtr<IFactoryWin>(factory.get());
+  }
+  void TearDown() override {
+    win.reset();
+    factory.reset();
+    if (window) DestroyWindow(window);
+  }
+  HWND window = nullptr;
+  IPtr<IFactory2> factory;
+  IPtr<IFactoryWin> win;
+};
+
+}  // namespace
+
+TEST_F(GdiPlusWindow, DoubleBufferedDevicesDrawTheirUpdateRectangles) {
+  // Two devices at once: the second draws on a buffer of its own.
+  IPtr<IDrawDevice> first(win->createDrawDeviceHWND(window, {0, 0, 40, 40}));
+  IPtr<IDrawDevice> second(win->createDrawDeviceHWND(window, {50, 0, 40, 40}));
+  ASSERT_TRUE(first && second);
+  first->setBrushColor(0xFFFF0000);
+  first->drawRect({0, 0, 120, 80}, kDrawFill);
+  second->setBrushColor(0xFF0000FF);
+  second->drawRect({0, 0, 120, 80}, kDrawFill);
+  // A factory ending lets go of the shared buffer, not of the device's
+  // (another factory keeps GDI+ running).
+  IPtr<IFactory2> keepGdiPlus(GdiPlusFactoryImpl::create());
+  win.reset();
+  factory.reset();
+  first.reset();
+  second.reset();
+  pumpMessages(100);
+  EXPECT_EQ(RGB(255, 0, 0), windowPixel(window, 20, 20));
+  EXPECT_EQ(RGB(0, 0, 255), windowPixel(window, 70, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 45, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 20, 60));
+}
+
+TEST_F(GdiPlusWindow, EmptyUpdateRectangleDrawsDirectly) {
+  {
+    IPtr<IDrawDevice> device(win->createDrawDeviceHWND(window, {0, 0, 0.5, 30}));
+    ASSERT_TRUE(device);
+    device->setBrushColor(0xFF00FF00);
+    device->drawRect({10, 10, 20, 20}, kDrawFill);
+  }
+  pumpMessages(100);
+  EXPECT_EQ(RGB(0, 255, 0), windowPixel(window, 15, 15));
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 35, 15));
+}

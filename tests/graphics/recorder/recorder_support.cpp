@@ -1,0 +1,113 @@
+#include "tests/graphics/recorder/recorder_support.h"
+
+#include "toolkits/reflection/aggregateprovider.h"
+#include "toolkits/reflection/traversal.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+namespace Malvor {
+namespace TestSupport {
+
+using Graphics::Recorder::Object;
+
+IPtr<Core::MemoryStreamBase<>> streamOf(const std::string& text) {
+  IPtr<Core::MemoryStreamBase<>> stream(new Core::MemoryStreamBase<>);
+  stream->write(const_cast<char*>(text.data()), int32(text.size()), nullptr);
+  stream->seek(0, IBStream::kSeekSet, nullptr);
+  return stream;
+}
+
+std::string textOf(Core::MemoryStreamBase<>& stream) {
+  return stream.size() ? std::string(stream.data(), size_t(stream.size())) : std::string();
+}
+
+namespace {
+std::vector<const Object*> childrenOf(const Object& object, const Nev::IAggregate<Object>& aggregate) {
+  std::vector<const Object*> children;
+  aggregate.forEach(&object, std::function<bool(const Object&)>([&children](const Object& child) {
+                      children.push_back(&child);
+                      return true;
+                    }));
+  return children;
+}
+}  // namespace
+
+bool treesEqual(const Object& a, const Object& b, std::string& why) {
+  const Nev::ReflectedEntity* entity = a.getReflectedEntity();
+  if (!entity || entity != b.getReflectedEntity()) {
+    why = "classes differ";
+    return false;
+  }
+  const Nev::IReflectedType* type = entity->getReflectedType();
+  for (Nev::IField* field : type->getFields()) {
+    if (!field->isEqual(&a, &b)) {
+      why = entity->getName() + "." + field->getName() + " differs";
+      return false;
+    }
+  }
+  Nev::AggregateList<Object> aggregates = Nev::Detail::aggregatesOf(a);
+  for (uint32 i = 0; i < aggregates.getCount(); ++i) {
+    const std::vector<const Object*> left = childrenOf(a, *aggregates.getAggregate(i));
+    const std::vector<const Object*> right = childrenOf(b, *aggregates.getAggregate(i));
+    if (left.size() != right.size()) {
+      why = entity->getName() + ": child counts differ in aggregate " + std::to_string(i);
+      return false;
+    }
+    for (size_t c = 0; c < left.size(); ++c)
+      if (!treesEqual(*left[c], *right[c], why)) return false;
+  }
+  return true;
+}
+
+std::string dataFile(const std::string& name) {
+  const char* root = std::getenv("DRAWLITH_SOURCE_DIR");
+  if (!root) return std::string();
+  const std::string path = std::string(root) + "/tests/graphics/recorder/data/" + name;
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return std::string();
+  std::string text;
+  char block[4096];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
+  std::fclose(file);
+  return text;
+}
+
+namespace {
+std::atomic<int64> liveBlocks{0};
+
+void* allocate(size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (p) ++liveBlocks;
+  return p;
+}
+void release(void* p) {
+  if (!p) return;
+  --liveBlocks;
+  std::free(p);
+}
+}  // namespace
+
+int64 liveHeapBlocks() { return liveBlocks.load(); }
+
+}  // namespace TestSupport
+}  // namespace Malvor
+
+// The program's operator new and delete, counting live blocks.
+void* operator new(size_t size) {
+  if (void* p = Malvor::TestSupport::allocate(size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept { return Malvor::TestSupport::allocate(size); }
+void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Malvor::TestSupport::allocate(size); }
+void operator delete(void* p) noexcept { Malvor::TestSupport::release(p); }
+void operator delete[](void* p) noexcept { Malvor::TestSupport::release(p); }
+void operator delete(void* p, size_t) noexcept { Malvor::TestSupport::release(p); }
+void operator delete[](void* p, size_t) noexcept { Malvor::TestSupport::release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Malvor::TestSupport::release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Malvor::TestSupport::release(p); }
