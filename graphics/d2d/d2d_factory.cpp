@@ -2,6 +2,8 @@
 
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/d2d_gradient.h"
+#include "graphics/d2d/d2d_path_geometry.h"
 #include "graphics/d2d/dw_font_collection.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
 #include "graphics/filters/bitmap_filter_factory.h"
@@ -55,7 +57,10 @@ IDrawRecorderFactory* D2DFactory::getDrawRecorderFactory() {
 }
 
 IGraphicsPath* D2DFactory::createGraphicsPath() {
-  return nullptr;
+  if (!context || !context->d2dFactory()) return nullptr;
+  ID2D1PathGeometry* geometry = nullptr;
+  if (FAILED(context->d2dFactory()->CreatePathGeometry(&geometry))) return nullptr;
+  return D2DPathGeometryImpl::create(geometry, context->d2dFactory());
 }
 
 IDrawDevice* D2DFactory::createBitmapDrawDevice(IBitmap* target) {
@@ -63,11 +68,14 @@ IDrawDevice* D2DFactory::createBitmapDrawDevice(IBitmap* target) {
 }
 
 IGradient* D2DFactory::createGradient(uint32 count, const ColorARGB* colors, const double* positions) {
-  return nullptr;
+  return D2DGradientImpl::create(count, colors, positions);
 }
 
 IGraphicsPath* D2DFactory::createTextPath(const char16* text, IFontFace* face) {
-  return nullptr;
+  if (!text || !face || !context || !context->d2dFactory()) return nullptr;
+  ID2D1PathGeometry* geometry = nullptr;
+  if (FAILED(context->d2dFactory()->CreatePathGeometry(&geometry))) return nullptr;
+  return D2DPathGeometryImpl::createFromText(geometry, text, face, context->d2dFactory());
 }
 
 IDrawDevice* D2DFactory::createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) {
