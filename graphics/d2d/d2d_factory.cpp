@@ -3,6 +3,7 @@
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_draw_device.h"
 #include "graphics/d2d/dw_font_collection.h"
+#include "graphics/d2d/print_control.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/interfaces/bitmapfactory.h"
@@ -108,7 +109,8 @@ IWindowSwapChain* D2DFactory::createWindowSwapChain(HWND window) {
 ID2DPrintControl* D2DFactory::createPrintControl(IPrintDocumentPackageTarget* target,
                                                  const Geometry::VSize<double>& pageSize,
                                                  const Geometry::VSize<double>& dotsPerInch) {
-  return nullptr;
+  if (!target) return nullptr;
+  return PrintControl::create(context.get(), target, pageSize, dotsPerInch);
 }
 
 IDrawDevice* D2DFactory::createBitmapDrawDeviceExt(IBitmap* target, bool softwareOnly) {
