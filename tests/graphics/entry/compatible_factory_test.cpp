@@ -242,3 +242,19 @@ TEST(CompatibleFactory, WithoutFontsAnswersNullAndFailure) {
 }
 
 TEST(CompatibleFactory, NullFactoryGivesNull) { EXPECT_EQ(nullptr, OldCompat::wrapInCompatibleFactory(nullptr)); }
+
+TEST_F(CompatibleFactoryTest, FamiliesAnswerTheWrappedFamilyAndRefuseNullIdentifiers) {
+  OldCompat::IFontDescriptionCompat* family = fonts->getFontById(1);
+  ASSERT_NE(nullptr, family);
+  void* obj = nullptr;
+  ASSERT_EQ(S_OK, family->queryInterface(fuidData(Graphics::IFontDescription::iid), &obj));
+  EXPECT_EQ(static_cast<void*>(static_cast<Graphics::IFontDescription*>(wrapped->fonts->families[1].get())), obj);
+  static_cast<Graphics::IFontDescription*>(obj)->release();
+  ASSERT_EQ(S_OK, family->queryInterface(fuidData(OldCompat::IFontDescriptionCompat::iid), &obj));
+  EXPECT_EQ(static_cast<void*>(family), obj);
+  family->release();
+  obj = reinterpret_cast<void*>(1);
+  EXPECT_EQ(E_INVALIDARG, family->queryInterface(nullptr, &obj));
+  EXPECT_EQ(nullptr, obj);
+  EXPECT_EQ(E_INVALIDARG, adapter->queryInterface(nullptr, &obj));
+}
