@@ -10,6 +10,7 @@
 #include "graphics/interfaces/filter.h"
 #include "graphics/interfaces/font.h"
 #include "graphics/interfaces/recorder.h"
+#include "graphics/recorder/draw_recorder_factory.h"
 
 #include <new>
 
@@ -51,7 +52,7 @@ IFontCollection* D2DFactory::getFontCollection() {
 }
 
 IDrawRecorderFactory* D2DFactory::getDrawRecorderFactory() {
-  return drawRecorderFactory.get([]() -> IDrawRecorderFactory* { return nullptr; });
+  return drawRecorderFactory.get([] { return DrawRecorderFactory::create(); });
 }
 
 IGraphicsPath* D2DFactory::createGraphicsPath() {

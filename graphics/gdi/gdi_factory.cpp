@@ -2,6 +2,7 @@
 
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/gdiplus/gdiplus_factory.h"
+#include "graphics/recorder/draw_recorder_factory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -55,7 +56,9 @@ IBitmapFilterFactory* GdiFactoryImpl::getBitmapFilterFactory() {
 IBitmapFactory* GdiFactoryImpl::getBitmapFactory() { return nullptr; }
 IFontCollection* GdiFactoryImpl::getFontCollection() { return nullptr; }
 IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
-IDrawRecorderFactory* GdiFactoryImpl::getDrawRecorderFactory() { return nullptr; }
+IDrawRecorderFactory* GdiFactoryImpl::getDrawRecorderFactory() {
+  return recorderFactory.get([] { return DrawRecorderFactory::create(); });
+}
 IDrawDevice* GdiFactoryImpl::createDrawDeviceHWND(HWND, const Geometry::VRect<double>&) { return nullptr; }
 IDrawDevice* GdiFactoryImpl::createDrawDeviceHDC(HDC, const Geometry::VRect<double>&, uint32) { return nullptr; }
 IFontFace* GdiFactoryImpl::createFontFromLogFont(const LOGFONTW*) { return nullptr; }
