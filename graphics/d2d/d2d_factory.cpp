@@ -5,6 +5,7 @@
 #include "graphics/d2d/d2d_gradient.h"
 #include "graphics/d2d/d2d_path_geometry.h"
 #include "graphics/d2d/dw_font_collection.h"
+#include "graphics/d2d/print_control.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/interfaces/bitmapfactory.h"
@@ -117,7 +118,8 @@ IWindowSwapChain* D2DFactory::createWindowSwapChain(HWND window) {
 ID2DPrintControl* D2DFactory::createPrintControl(IPrintDocumentPackageTarget* target,
                                                  const Geometry::VSize<double>& pageSize,
                                                  const Geometry::VSize<double>& dotsPerInch) {
-  return nullptr;
+  if (!target) return nullptr;
+  return PrintControl::create(context.get(), target, pageSize, dotsPerInch);
 }
 
 IDrawDevice* D2DFactory::createBitmapDrawDeviceExt(IBitmap* target, bool softwareOnly) {
