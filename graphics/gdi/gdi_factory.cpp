@@ -1,6 +1,7 @@
 #include "graphics/gdi/gdi_factory.h"
 
 #include "graphics/filters/bitmap_filter_factory.h"
+#include "graphics/gdi/gdi_bitmap_factory.h"
 #include "graphics/gdiplus/gdiplus_factory.h"
 
 #include <algorithm>
@@ -51,8 +52,12 @@ IBitmapFilterFactory* GdiFactoryImpl::getBitmapFilterFactory() {
   return filterFactory.get([this] { return BitmapFilterFactory::create(static_cast<IFactory2*>(this)); });
 }
 
-// The GDI bitmaps, fonts, draw devices and recorder are not offered yet.
-IBitmapFactory* GdiFactoryImpl::getBitmapFactory() { return nullptr; }
+IBitmapFactory* GdiFactoryImpl::getBitmapFactory() {
+  return bitmapFactory.get(
+      [this]() -> IBitmapFactory* { return new GdiBitmapFactoryImpl(gdiPlusFactory->getBitmapFactory()); });
+}
+
+// The GDI fonts, draw devices and recorder are not offered yet.
 IFontCollection* GdiFactoryImpl::getFontCollection() { return nullptr; }
 IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
 IDrawRecorderFactory* GdiFactoryImpl::getDrawRecorderFactory() { return nullptr; }
