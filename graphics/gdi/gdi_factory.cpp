@@ -2,6 +2,7 @@
 
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/gdi/gdi_bitmap_factory.h"
+#include "graphics/gdi/gdi_fonts.h"
 #include "graphics/gdiplus/gdiplus_factory.h"
 
 #include <algorithm>
@@ -57,13 +58,17 @@ IBitmapFactory* GdiFactoryImpl::getBitmapFactory() {
       [this]() -> IBitmapFactory* { return new GdiBitmapFactoryImpl(gdiPlusFactory->getBitmapFactory()); });
 }
 
-// The GDI fonts, draw devices and recorder are not offered yet.
-IFontCollection* GdiFactoryImpl::getFontCollection() { return nullptr; }
+IFontCollection* GdiFactoryImpl::getFontCollection() {
+  return fontCollection.get([this] { return GdiFontCollection::create(gdiPlusFactory); });
+}
+
+IFontFace* GdiFactoryImpl::createFontFromLogFont(const LOGFONTW* logFont) { return GdiFontFace::create(logFont); }
+
+// The GDI draw devices and recorder are not offered yet.
 IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
 IDrawRecorderFactory* GdiFactoryImpl::getDrawRecorderFactory() { return nullptr; }
 IDrawDevice* GdiFactoryImpl::createDrawDeviceHWND(HWND, const Geometry::VRect<double>&) { return nullptr; }
 IDrawDevice* GdiFactoryImpl::createDrawDeviceHDC(HDC, const Geometry::VRect<double>&, uint32) { return nullptr; }
-IFontFace* GdiFactoryImpl::createFontFromLogFont(const LOGFONTW*) { return nullptr; }
 
 void GdiFactoryImpl::setDebugMode(bool on) {
   repaintDebugSwitch = on;
