@@ -4,6 +4,7 @@
 #include "graphics/gdiplus/gdiplus_factory.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/bitmapfactory.h"
+#include "graphics/interfaces/codec.h"
 #include "graphics/interfaces/graphicstypes.h"
 #include "tests/support/host_objects.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 using namespace Malvor;
@@ -310,4 +312,42 @@ TEST_F(GdiBitmaps, RectanglesCopyAndBadStreamsFail) {
   IPtr<TestSupport::ObjectList> list(new TestSupport::ObjectList);
   EXPECT_EQ(S_OK, bitmaps->getCodecs(list));
   EXPECT_FALSE(list->objects.empty());
+}
+
+TEST_F(GdiBitmaps, DecodedImagesKeepAlphaOnlyWhenTheirFormatHasIt) {
+  IPtr<IFactory2> gdiPlus(GdiPlusFactoryImpl::create());
+  ASSERT_TRUE(gdiPlus);
+  IPtr<IBitmap> source(gdiPlus->getBitmapFactory()->createBitmap({4, 4}));
+  ASSERT_TRUE(source);
+  {
+    IPtr<IBitmapPixelAccessor> rows(source->lockPixels(kLockWrite));
+    ASSERT_TRUE(rows);
+    for (uint32 y = 0; y < 4; ++y)
+      for (uint32 x = 0; x < 4; ++x) std::memcpy(rows->getRow(y) + x * 4, "\x00\x00\xFF\x80", 4);
+  }
+  IPtr<TestSupport::ObjectList> list(new TestSupport::ObjectList);
+  ASSERT_EQ(S_OK, bitmaps->getCodecs(list));
+  struct Case {
+    const wchar_t* extension;
+    bool alpha;
+  } cases[] = {{L"png", true}, {L"jpeg", false}};
+  for (const Case& c : cases) {
+    IPtr<IBitmapCodec> codec;
+    for (FUnknown* o : list->objects) {
+      QueryPtr<IBitmapCodec> candidate(o);
+      for (int32 i = 0; candidate && i < candidate->getExtensionCount(); ++i)
+        if (std::wcscmp(candidate->getExtension(i), c.extension) == 0) codec = candidate;
+    }
+    ASSERT_TRUE(codec);
+    IPtr<IBitmapEncoder> encoder(codec->createEncoder());
+    ASSERT_TRUE(encoder);
+    IPtr<Core::MemoryStreamBase<>> stream(new Core::MemoryStreamBase<>);
+    ASSERT_EQ(S_OK, encoder->addFrame(source, nullptr));
+    ASSERT_EQ(S_OK, encoder->commit(stream));
+    stream->seek(0, IBStream::kSeekSet, nullptr);
+    IPtr<IGdiBitmap> decoded = QueryPtr<IGdiBitmap>(IPtr<IBitmap>(bitmaps->createBitmapFromStream(stream)));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(c.alpha, decoded->isAlphaValid());
+    EXPECT_EQ(4, decoded->getSize().width);
+  }
 }
