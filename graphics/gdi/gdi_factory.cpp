@@ -1,6 +1,7 @@
 #include "graphics/gdi/gdi_factory.h"
 
 #include "graphics/filters/bitmap_filter_factory.h"
+#include "graphics/gdi/gdi_back_buffer.h"
 #include "graphics/gdi/gdi_bitmap_factory.h"
 #include "graphics/gdi/gdi_fonts.h"
 #include "graphics/gdiplus/gdiplus_factory.h"
@@ -24,6 +25,7 @@ IFactory2* GdiFactoryImpl::create() {
 }
 
 GdiFactoryImpl::~GdiFactoryImpl() {
+  releaseSharedGdiBackBuffer();
   debugListeners.clear();
   recorderFactory.reset();
   filterFactory.reset();
