@@ -4,6 +4,7 @@
 #include "examples/demo/scene_png.h"
 #include "graphics/interfaces/drawlith.h"
 #include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/oldcompat.h"
 
 #include <cstdio>
 
@@ -27,7 +28,7 @@ int main() {
     std::printf("  %-8s IFactory2: %-12s legacy factory: %s\n", name, factory ? "factory" : "none",
                 legacy ? "adapter" : "none");
     if (factory) factory->release();
-    if (legacy) reinterpret_cast<FUnknown*>(legacy)->release();
+    if (legacy) legacy->release();
   }
 
   int result = 0;

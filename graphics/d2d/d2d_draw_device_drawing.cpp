@@ -3,6 +3,7 @@
 // with the top state and changes only that state.
 #include "graphics/d2d/d2d_conversions.h"
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/d2d_fast_lines.h"
 #include "graphics/d2d/d2d_geometry_copies.h"
 #include "graphics/interfaces/batches.h"
 #include "graphics/interfaces/bitmap.h"
@@ -14,6 +15,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cwchar>
+#include <new>
 #include <utility>
 
 namespace Malvor {
@@ -328,8 +330,8 @@ ResultCode D2DDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::V
 // Batches
 
 IFastLines* D2DDrawDevice::createFastLines(uint32 count) {
-  // Line batches join with their class; until then the device has none.
-  return nullptr;
+  // Counts beyond int32 are only a hint too large to reserve.
+  return new (std::nothrow) D2DFastLines(count > uint32(INT32_MAX) ? 0 : int32(count));
 }
 
 ResultCode D2DDrawDevice::drawFastLines(IFastLines* lines) {

@@ -2,13 +2,17 @@
 
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/d2d_gradient.h"
+#include "graphics/d2d/d2d_path_geometry.h"
 #include "graphics/d2d/dw_font_collection.h"
+#include "graphics/d2d/print_control.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/filter.h"
 #include "graphics/interfaces/font.h"
 #include "graphics/interfaces/recorder.h"
+#include "graphics/recorder/draw_recorder_factory.h"
 
 #include <new>
 
@@ -50,11 +54,14 @@ IFontCollection* D2DFactory::getFontCollection() {
 }
 
 IDrawRecorderFactory* D2DFactory::getDrawRecorderFactory() {
-  return drawRecorderFactory.get([]() -> IDrawRecorderFactory* { return nullptr; });
+  return drawRecorderFactory.get([] { return DrawRecorderFactory::create(); });
 }
 
 IGraphicsPath* D2DFactory::createGraphicsPath() {
-  return nullptr;
+  if (!context || !context->d2dFactory()) return nullptr;
+  ID2D1PathGeometry* geometry = nullptr;
+  if (FAILED(context->d2dFactory()->CreatePathGeometry(&geometry))) return nullptr;
+  return D2DPathGeometryImpl::create(geometry, context->d2dFactory());
 }
 
 IDrawDevice* D2DFactory::createBitmapDrawDevice(IBitmap* target) {
@@ -62,11 +69,14 @@ IDrawDevice* D2DFactory::createBitmapDrawDevice(IBitmap* target) {
 }
 
 IGradient* D2DFactory::createGradient(uint32 count, const ColorARGB* colors, const double* positions) {
-  return nullptr;
+  return D2DGradientImpl::create(count, colors, positions);
 }
 
 IGraphicsPath* D2DFactory::createTextPath(const char16* text, IFontFace* face) {
-  return nullptr;
+  if (!text || !face || !context || !context->d2dFactory()) return nullptr;
+  ID2D1PathGeometry* geometry = nullptr;
+  if (FAILED(context->d2dFactory()->CreatePathGeometry(&geometry))) return nullptr;
+  return D2DPathGeometryImpl::createFromText(geometry, text, face, context->d2dFactory());
 }
 
 IDrawDevice* D2DFactory::createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) {
@@ -108,7 +118,8 @@ IWindowSwapChain* D2DFactory::createWindowSwapChain(HWND window) {
 ID2DPrintControl* D2DFactory::createPrintControl(IPrintDocumentPackageTarget* target,
                                                  const Geometry::VSize<double>& pageSize,
                                                  const Geometry::VSize<double>& dotsPerInch) {
-  return nullptr;
+  if (!target) return nullptr;
+  return PrintControl::create(context.get(), target, pageSize, dotsPerInch);
 }
 
 IDrawDevice* D2DFactory::createBitmapDrawDeviceExt(IBitmap* target, bool softwareOnly) {

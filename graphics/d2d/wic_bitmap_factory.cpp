@@ -4,6 +4,7 @@
 #include "graphics/d2d/bitmap_utilities.h"
 #include "graphics/d2d/wic_bitmap.h"
 #include "graphics/d2d/wic_codec.h"
+#include "graphics/interfaces/filepath.h"
 
 #include <shlwapi.h>
 
@@ -16,18 +17,8 @@ namespace Graphics {
 
 using Microsoft::WRL::ComPtr;
 
-// The one slot of the host's path object that the factory calls: it fills
-// a zeroed buffer of kMaxPathUnits UTF-16 units with the file name. Declared
-// outside the anonymous namespace: with no implementation in sight there,
-// the compiler may take the call for one that never happens.
-class IWICFilePathSource : public FUnknown {
- public:
-  virtual ResultCode toNativePath(char16* buffer) = 0;
-};
-
 namespace {
 
-constexpr int32 kMaxPathUnits = 261;
 
 // A bitmap extent WIC can take: a whole number of pixels in 32 bits.
 bool isBitmapExtent(double v) { return std::isfinite(v) && v >= 0 && v < 4294967296.0; }
@@ -85,10 +76,8 @@ IBitmap* WICBitmapFactory::loadFromStream(IStream* stream) {
 }
 
 IBitmap* WICBitmapFactory::createBitmapFromFile(FUnknown* path) {
-  if (!path) return nullptr;
-  char16 name[kMaxPathUnits] = {};
-  if (static_cast<IWICFilePathSource*>(path)->toNativePath(name) != 0) return nullptr;
-  name[kMaxPathUnits - 1] = 0;
+  char16 name[IFilePath::kMaxLength];
+  if (!readFilePath(path, name)) return nullptr;
   ComPtr<IStream> file;
   if (FAILED(SHCreateStreamOnFileEx(name, STGM_READ | STGM_SHARE_DENY_WRITE, 0, FALSE, nullptr, &file))) return nullptr;
   return loadFromStream(file.Get());

@@ -1,26 +1,86 @@
 #include "graphics/dcomp/dcomp_factory.h"
 
+#include "graphics/d2d/d2d_device_bitmap_registry.h"
+#include "graphics/dcomp/composition_swap_chain.h"
+#include "graphics/dcomp/dcomp_timers.h"
+
 #include <new>
 
 namespace Malvor {
 namespace Graphics {
 
-// The composition factory (the visual tree) is not part of the library yet:
-// without it the two creators answer null and the other calls E_FAIL.
+namespace {
 
-IDirectCompositionSwapChain* DCompFactory::createCompositionSwapChain(HWND window) { return nullptr; }
-
-IDirectCompositionSwapChain* DCompFactory::createChildCompositionSwapChain(IDirectCompositionSwapChain* parent) {
-  return nullptr;
+// Takes a child's visual out of its parent when its swap chain dies; a root
+// ignores it and goes with its last pointer.
+void detachVisual(std::shared_ptr<DirectComposition::IVisual>& visual) {
+  if (visual) visual->removeFromParent();
 }
 
-ResultCode DCompFactory::isRedrawAreaVisualizationEnabled() { return E_FAIL; }
+}  // namespace
 
-ResultCode DCompFactory::setRedrawAreaVisualization(bool on) { return E_FAIL; }
+DCompFactory::~DCompFactory() { compositionFactory.reset(); }
 
-ResultCode DCompFactory::waitForCommitCompletion() { return E_FAIL; }
+DirectComposition::Factory* DCompFactory::getCompositionFactory() {
+  if (!compositionFactory && gpuContext())
+    compositionFactory = DirectComposition::Factory::create(gpuContext()->d2dFactory(), this);
+  return compositionFactory.get();
+}
 
-ResultCode DCompFactory::getFrameStatistics(DCOMPOSITION_FRAME_STATISTICS* statistics) { return E_FAIL; }
+IDirectCompositionSwapChain* DCompFactory::wrap(const std::shared_ptr<DirectComposition::IVisual>& visual) {
+  if (!visual) return nullptr;
+  return new (std::nothrow) DirectComposition::SwapChain(visual, detachVisual);
+}
+
+IDirectCompositionSwapChain* DCompFactory::createCompositionSwapChain(HWND window) {
+  DirectComposition::Factory* factory = getCompositionFactory();
+  return factory ? wrap(factory->createVisualForHWND(window)) : nullptr;
+}
+
+IDirectCompositionSwapChain* DCompFactory::createChildCompositionSwapChain(IDirectCompositionSwapChain* parent) {
+  DirectComposition::Factory* factory = getCompositionFactory();
+  if (!factory || !parent) return nullptr;
+  QueryPtr<DirectComposition::IVisualAccessor> accessor(parent);
+  if (!accessor) return nullptr;
+  return wrap(factory->createChildVisual(accessor->getVisual(), 0, 0));
+}
+
+ResultCode DCompFactory::isRedrawAreaVisualizationEnabled() {
+  DirectComposition::Factory* factory = getCompositionFactory();
+  if (!factory) return E_FAIL;
+  return factory->redrawAreaVisualization() ? S_OK : S_FALSE;
+}
+
+ResultCode DCompFactory::setRedrawAreaVisualization(bool on) {
+  DirectComposition::Factory* factory = getCompositionFactory();
+  if (!factory) return E_FAIL;
+  return factory->setRedrawAreaVisualization(on) ? S_OK : S_FALSE;
+}
+
+ResultCode DCompFactory::waitForCommitCompletion() {
+  DirectComposition::Factory* factory = getCompositionFactory();
+  return factory ? factory->waitForCommitCompletion() : E_FAIL;
+}
+
+ResultCode DCompFactory::getFrameStatistics(DCOMPOSITION_FRAME_STATISTICS* statistics) {
+  DirectComposition::Factory* factory = getCompositionFactory();
+  return factory ? factory->getFrameStatistics(statistics) : E_FAIL;
+}
+
+void DCompFactory::deviceLost(FUnknown* direct2DDevice) {
+  // The tree hands its Direct2D device over as an FUnknown; it is a COM object.
+  auto* unknown = reinterpret_cast<IUnknown*>(direct2DDevice);
+  if (!unknown) return;
+  Microsoft::WRL::ComPtr<ID2D1Device> device;
+  if (SUCCEEDED(unknown->QueryInterface(__uuidof(ID2D1Device), reinterpret_cast<void**>(device.GetAddressOf()))))
+    D2DDeviceBitmapRegistry::deviceDestroyed(device.Get());
+}
+
+uint64 DCompFactory::setTimer(uint32 milliseconds, DirectComposition::TimerCallback callback) {
+  return DirectComposition::setThreadTimer(milliseconds, std::move(callback));
+}
+
+void DCompFactory::killTimer(uint64 timerId) { DirectComposition::killThreadTimer(timerId); }
 
 IFactory2* createDCompFactory() { return new (std::nothrow) DCompFactory; }
 

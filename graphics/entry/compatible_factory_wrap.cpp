@@ -1,11 +1,17 @@
 #include "graphics/entry/compatible_factory_wrap.h"
 
+#include "graphics/entry/compatible_factory.h"
+
 namespace Malvor {
 namespace Graphics {
 namespace OldCompat {
 
-// The legacy interface set is not served yet: no adapter can be made.
-IFactory* wrapInCompatibleFactory(Graphics::IFactory*) { return nullptr; }
+IFactory* wrapInCompatibleFactory(Graphics::IFactory* factory) {
+  if (!factory) return nullptr;
+  QueryPtr<Graphics::IFactory> current(factory);
+  if (!current) return nullptr;
+  return new CompatibleFactory(current.get());
+}
 
 }  // namespace OldCompat
 }  // namespace Graphics

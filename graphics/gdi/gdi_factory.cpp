@@ -5,6 +5,7 @@
 #include "graphics/gdi/gdi_bitmap_factory.h"
 #include "graphics/gdi/gdi_fonts.h"
 #include "graphics/gdiplus/gdiplus_factory.h"
+#include "graphics/recorder/draw_recorder_factory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -66,9 +67,12 @@ IFontCollection* GdiFactoryImpl::getFontCollection() {
 
 IFontFace* GdiFactoryImpl::createFontFromLogFont(const LOGFONTW* logFont) { return GdiFontFace::create(logFont); }
 
-// The GDI draw devices and recorder are not offered yet.
+IDrawRecorderFactory* GdiFactoryImpl::getDrawRecorderFactory() {
+  return recorderFactory.get([] { return DrawRecorderFactory::create(); });
+}
+
+// The GDI draw devices are not offered yet.
 IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
-IDrawRecorderFactory* GdiFactoryImpl::getDrawRecorderFactory() { return nullptr; }
 IDrawDevice* GdiFactoryImpl::createDrawDeviceHWND(HWND, const Geometry::VRect<double>&) { return nullptr; }
 IDrawDevice* GdiFactoryImpl::createDrawDeviceHDC(HDC, const Geometry::VRect<double>&, uint32) { return nullptr; }
 

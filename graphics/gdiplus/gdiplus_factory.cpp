@@ -9,6 +9,7 @@
 #include "graphics/gdiplus/gdiplus_runtime.h"
 #include "graphics/gdiplus/gdiplus_snapping.h"
 #include "graphics/gdiplus/igdiplus_bitmap.h"
+#include "graphics/recorder/draw_recorder_factory.h"
 
 #include <climits>
 
@@ -109,8 +110,9 @@ IBitmapFilterFactory* GdiPlusFactoryImpl::getBitmapFilterFactory() {
   return filterFactory.get([this] { return BitmapFilterFactory::create(static_cast<IFactory2*>(this)); });
 }
 
-// The recorder of this back end is not offered yet.
-IDrawRecorderFactory* GdiPlusFactoryImpl::getDrawRecorderFactory() { return nullptr; }
+IDrawRecorderFactory* GdiPlusFactoryImpl::getDrawRecorderFactory() {
+  return recorderFactory.get([] { return DrawRecorderFactory::create(); });
+}
 
 }  // namespace Graphics
 }  // namespace Malvor

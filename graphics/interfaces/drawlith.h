@@ -18,6 +18,7 @@
 // - presentation.h: window and composition swap chains, composition
 //   surfaces, dirty-rectangle lists, print control
 // - filter.h: bitmap filters and the plug-in module contract
+// - oldcompat.h: the legacy interface set that createGraphicsFactory serves
 // - recorder.h: draw recorder, player and draw data
 // - geometry.h, graphicstypes.h, linestyle.h: the value records
 #pragma once

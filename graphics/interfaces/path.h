@@ -13,12 +13,14 @@ namespace Graphics {
 class IGraphicsPath : public FUnknown {
  public:
   // Slot 3: a new accessor that appends figures to this path, or null;
-  // releasing it ends the edit.
+  // releasing it ends the edit. On Direct2D a path is edited once: later
+  // calls answer null.
   virtual IGraphicsPathAccessor* beginEdit() = 0;
-  // Slot 4: writes the bounding box of the path's figures into out.
+  // Slot 4: writes the bounding box of the path's figures into out; S_FALSE
+  // (out untouched) when none can be computed, as during an open edit.
   virtual ResultCode getBounds(Geometry::VRect<double>& out) = 0;
   // Slot 5: a new path holding this one with the matrix applied to every
-  // point, or null.
+  // point (open figures stay open), or null.
   virtual IGraphicsPath* clone(const Geometry::VTransform<double>& matrix) = 0;
 
   MALVOR_DECLARE_IID("{395C40B4-97DA-44AC-907B-E0221F636EC2}");
@@ -34,7 +36,8 @@ class IGraphicsPathAccessor : public FUnknown {
   // Slot 4: ends the open figure, joining its last point to its start when
   // closed.
   virtual ResultCode closeFigure(bool closed) = 0;
-  // Slot 5: a straight segment to the point.
+  // Slot 5: a straight segment to the point. Segments answer S_FALSE and add
+  // nothing without an open figure; closeFigure likewise.
   virtual ResultCode addLine(const Geometry::VPoint<double>& to) = 0;
   // Slot 6: a cubic Bezier segment.
   virtual ResultCode addBezier(const Geometry::VPoint<double>& control1, const Geometry::VPoint<double>& control2,
@@ -43,10 +46,15 @@ class IGraphicsPathAccessor : public FUnknown {
   virtual ResultCode addQuadBezier(const Geometry::VPoint<double>& control, const Geometry::VPoint<double>& to) = 0;
   // Slot 8: the part of the ellipse inscribed in bounds from startAngle to
   // endAngle, in degrees, growing clockwise on the screen from the positive x
-  // axis (y grows downwards); the arc runs from start to end in that direction.
+  // axis (y grows downwards); the arc runs from start to end in that direction
+  // (a sweep of a whole number of turns draws the full ellipse). Without an
+  // open figure the arc begins one, else a line joins it. E_INVALIDARG, with
+  // nothing added, for an infinite or NaN angle or sweep.
   virtual ResultCode addArc(const Geometry::VRect<double>& bounds, double startAngle, double endAngle) = 0;
   // Slot 9: appends the figures of the other path (borrowed), transformed by
-  // the matrix when it is not null.
+  // the matrix when it is not null; an open figure of this edit is ended
+  // open first. E_INVALIDARG for a path of another back end; E_FAIL when the
+  // figures cannot be joined, after which the edit takes no more figures.
   virtual ResultCode addPath(IGraphicsPath* other, const Geometry::VTransform<double>* matrix) = 0;
 
   MALVOR_DECLARE_IID("{621D50E3-99F0-4D9D-8264-360ADF0C11E0}");

@@ -89,3 +89,16 @@ TEST(DCompFactory, IsADirect2DFactoryWithItsOwnGpuContext) {
   EXPECT_NE(nullptr, context->dcompDevice());
   factory->release();
 }
+
+TEST(DCompFactory, CompositionSwapChainsRefuseMissingWindowsAndParents) {
+  auto* swapChains = static_cast<IFactoryDirectCompositionSwapChain*>(
+      createGraphicsFactory2(fuidData(IFactoryDirectCompositionSwapChain::iid), "DComp"));
+  ASSERT_NE(nullptr, swapChains);
+  EXPECT_EQ(nullptr, swapChains->createCompositionSwapChain(nullptr));
+  EXPECT_EQ(nullptr, swapChains->createChildCompositionSwapChain(nullptr));
+  EXPECT_EQ(S_FALSE, swapChains->isRedrawAreaVisualizationEnabled());
+  EXPECT_EQ(S_OK, swapChains->setRedrawAreaVisualization(true));
+  EXPECT_EQ(S_OK, swapChains->setRedrawAreaVisualization(true));
+  EXPECT_EQ(S_OK, swapChains->isRedrawAreaVisualizationEnabled());
+  EXPECT_EQ(0u, swapChains->release());
+}

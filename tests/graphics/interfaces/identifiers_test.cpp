@@ -11,6 +11,7 @@
 #include "graphics/interfaces/drawdevice.h"
 #include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/filter.h"
+#include "graphics/interfaces/oldcompat.h"
 #include "graphics/interfaces/font.h"
 #include "graphics/interfaces/gradient.h"
 #include "graphics/interfaces/path.h"
@@ -38,6 +39,10 @@ struct IdentifierCase {
 const IdentifierCase kIdentifiers[] = {
     {"IFactory", fuidData(Graphics::IFactory::iid), L"{48C1CA36-DAB4-4F6D-B005-DCB4AF2543B2}"},
     {"IFactory2", fuidData(Graphics::IFactory2::iid), L"{08944F1B-8BB9-49CF-8C06-7F7479CBB6A7}"},
+    {"OldCompat::IFactory", fuidData(Graphics::OldCompat::IFactory::iid), L"{8F42CCBF-88AC-43E5-A075-D3786D8ED9F9}"},
+    {"OldCompat::IFontCollectionCompat", fuidData(Graphics::OldCompat::IFontCollectionCompat::iid), L"{498712FC-30B3-4272-A381-45BC34991F83}"},
+    {"OldCompat::IFontDescriptionCompat", fuidData(Graphics::OldCompat::IFontDescriptionCompat::iid), L"{488E03BA-5632-4AC8-BA43-1EE0721D2632}"},
+    {"OldCompat::IFontFaceCompat", fuidData(Graphics::OldCompat::IFontFaceCompat::iid), L"{C018DEC2-EE86-4889-8FFC-C32021156B68}"},
     {"IFactoryWin", fuidData(Graphics::IFactoryWin::iid), L"{21EA6D51-46E3-443C-91BA-876D1F1FCC34}"},
     {"IFactoryDirect2D", fuidData(Graphics::IFactoryDirect2D::iid), L"{DC16696C-EEF9-4142-9773-5D6C69AA2620}"},
     {"IFactoryDirect2DExt", fuidData(Graphics::IFactoryDirect2DExt::iid), L"{CDF236A4-DE9E-5D49-95F1-E39A817AF0FE}"},

@@ -14,6 +14,7 @@
 #include "graphics/interfaces/filter.h"
 #include "graphics/interfaces/font.h"
 #include "graphics/interfaces/gradient.h"
+#include "graphics/interfaces/oldcompat.h"
 #include "graphics/interfaces/path.h"
 #include "graphics/interfaces/presentation.h"
 #include "graphics/interfaces/recorder.h"
@@ -168,6 +169,23 @@ const SlotCase kSlots[] = {
     SLOT(IFontFace, getDescription, 3), SLOT(IFontFace, getMetrics, 4), SLOT(IFontFace, getSize, 5),
     SLOT(IFontFace, getStyle, 6), SLOT(IFontFace, getStringWidth, 7), SLOT(IFontFace, getFontMetricsOnDevice, 8),
     SLOT(IFontFace, getStringExtentOnDevice, 9), SLOT(IFontFace, getStringWidthOnDevice, 10),
+
+    // The legacy set: slot 3 of the font interfaces is the one-entry destructor placeholder
+    SLOT(OldCompat::IFactory, getBitmapFactory, 3), SLOT(OldCompat::IFactory, getBitmapFilterFactory, 4),
+    SLOT(OldCompat::IFactory, getFontCollection, 5), SLOT(OldCompat::IFactory, createGraphicsPath, 6),
+    SLOT(OldCompat::IFactory, createBitmapDrawDevice, 7), SLOT(OldCompat::IFactory, createGradient, 8),
+    SLOT(OldCompat::IFactory, createTextPath, 9),
+    SLOT(OldCompat::IFontCollectionCompat, destructorSlot, 3), SLOT(OldCompat::IFontCollectionCompat, getCount, 4),
+    SLOT(OldCompat::IFontCollectionCompat, getFontById, 5), SLOT(OldCompat::IFontCollectionCompat, getFontByName, 6),
+    SLOT(OldCompat::IFontCollectionCompat, addFontFiles, 7),
+    SLOT(OldCompat::IFontDescriptionCompat, destructorSlot, 3), SLOT(OldCompat::IFontDescriptionCompat, getName, 4),
+    SLOT(OldCompat::IFontDescriptionCompat, createFontFace, 5),
+    SLOT(OldCompat::IFontFaceCompat, destructorSlot, 3), SLOT(OldCompat::IFontFaceCompat, getDescription, 4),
+    SLOT(OldCompat::IFontFaceCompat, getMetrics, 5), SLOT(OldCompat::IFontFaceCompat, getSize, 6),
+    SLOT(OldCompat::IFontFaceCompat, getStyle, 7), SLOT(OldCompat::IFontFaceCompat, getStringWidth, 8),
+    SLOT(OldCompat::IFontFaceCompat, getFontMetricsOnDevice, 9),
+    SLOT(OldCompat::IFontFaceCompat, getStringExtentOnDevice, 10),
+    SLOT(OldCompat::IFontFaceCompat, getStringWidthOnDevice, 11),
     SLOT(IFontFaceWin, getLogFont, 3), SLOT(ID2DFontFace, getTextFormat, 4), SLOT(ID2DFontFace, createTextLayout, 5),
     SLOT(ID2DFontFace, setAlignment, 6),
     SLOT(IGlyphMetrics, getGlyphBounds, 3), SLOT(IGlyphMetrics, getGlyphBoundsPerEm, 4),

@@ -1,0 +1,42 @@
+#include "graphics/entry/compat_font_collection.h"
+
+namespace Malvor {
+namespace Graphics {
+namespace OldCompat {
+
+CompatFontCollection::CompatFontCollection(Graphics::IFontCollection* wrapped)
+    : wrapped(IPtr<Graphics::IFontCollection>::share(wrapped)) {}
+
+int32 CompatFontCollection::getCount() { return wrapped ? wrapped->getCount() : 0; }
+
+IFontDescriptionCompat* CompatFontCollection::getFontById(int32 id) {
+  for (const Entry& entry : cache)
+    if (entry.id == id) return entry.description.get();
+  if (!wrapped) return nullptr;
+  Graphics::IFontDescription* family = wrapped->getFamily(id);
+  return family ? append(id, family) : nullptr;
+}
+
+IFontDescriptionCompat* CompatFontCollection::getFontByName(const char16* name) {
+  if (!name) return nullptr;
+  for (const Entry& entry : cache)
+    if (entry.name == name) return entry.description.get();
+  if (!wrapped) return nullptr;
+  Graphics::IFontDescription* family = wrapped->findFamily(name);
+  return family ? append(-1, family) : nullptr;
+}
+
+ResultCode CompatFontCollection::addFontFiles(FUnknown* fileList) {
+  return wrapped ? wrapped->addFontFiles(fileList) : E_FAIL;
+}
+
+IFontDescriptionCompat* CompatFontCollection::append(int32 id, Graphics::IFontDescription* family) {
+  const char16* name = family->getName();
+  IPtr<CompatFontDescription> description(new CompatFontDescription(family));
+  cache.push_back(Entry{id, name ? std::wstring(name) : std::wstring(), description});
+  return description.get();
+}
+
+}  // namespace OldCompat
+}  // namespace Graphics
+}  // namespace Malvor

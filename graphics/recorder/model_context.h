@@ -1,0 +1,104 @@
+// Turns drawing calls and resources into objects of a recording document:
+// one add function per command kind and per resource kind, each making its
+// object through the recorder's domain and appending it to the document.
+#pragma once
+
+#include "foundation/ibstream.h"
+#include "graphics/interfaces/batches.h"
+#include "graphics/interfaces/font.h"
+#include "graphics/interfaces/gradient.h"
+#include "graphics/interfaces/linestyle.h"
+#include "graphics/interfaces/path.h"
+#include "graphics/recorder/document.h"
+
+#include <string>
+
+namespace Malvor {
+namespace Graphics {
+namespace Recorder {
+
+class ModelContext {
+ public:
+  // A context holding a new document; document() is null when memory ran
+  // out or the domain refused the document class.
+  static ModelContext create();
+
+  ModelContext() = default;
+  ModelContext(ModelContext&&) = default;
+  ModelContext& operator=(ModelContext&&) = default;
+
+  Document* document() const { return doc.get(); }
+  void setDocumentSize(const Geometry::VSize<double>& size);
+
+  // Hands the document over and starts a new one of the same size.
+  IPtr<Document> takeDocument();
+
+  // Empties the seven resource lists (the commands stay), so that they can
+  // be built afresh.
+  void clearResources();
+
+  // Writes the document as XML; false when the write failed.
+  bool save(IBStream* stream) const;
+
+  void addDrawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end);
+  void addDrawRect(const Geometry::VRect<double>& rect, uint8 mode);
+  void addDrawEllipse(const Geometry::VRect<double>& rect, uint8 mode);
+  void addDrawPath(uint64 path, uint8 drawMode, const Geometry::VTransform<double>* matrix);
+  void addDrawString(const char16* text, const Geometry::VRect<double>& rect, uint64 fontID, ColorARGB color,
+                     uint32 alignment);
+  void addDrawBitmap(uint64 bitmapID, const Geometry::VRect<double>& sourceRect,
+                     const Geometry::VPoint<double>& destPoint, double alpha);
+  void addDrawBitmapStreched(uint64 bitmapID, const Geometry::VRect<double>& destRect, double alpha);
+  void addClearRect(const Geometry::VRect<double>& rect);
+  void addSetDrawAntialiased(bool state);
+  void addSetPenColor(ColorARGB color);
+  void addSetPenWidth(double width);
+  void addSetLineStyle(uint64 styleID);
+  void addSetBrushColor(ColorARGB color);
+  void addConcatTransformMatrix(const Geometry::VTransform<double>& matrix);
+  void addSetClip(const Geometry::VRect<double>& rect);
+  void addSaveGlobalState();
+  void addRestoreGlobalState();
+  void addDrawFastLines(uint64 linesID);
+  void addDrawFastRects(uint64 rectsID, uint8 drawMode);
+  void addFillRectWithBitmap(const Geometry::VRect<double>& destRect, uint64 bitmapID, double alpha);
+  void addSetClippingMask(uint64 bitmapID, const Geometry::VRect<double>& target, uint64 pathID, bool pathEvenOdd);
+  void addDrawLinearGradient(uint64 pathID, uint64 gradientID, const Geometry::VPoint<double>& startPoint,
+                             const Geometry::VPoint<double>& endPoint, double opacity,
+                             const Geometry::VTransform<double>* matrix, uint8 drawMode);
+  void addDrawRadialGradient(uint64 pathID, uint64 gradientID, const Geometry::VPoint<double>& centerPoint,
+                             double radius, const Geometry::VPoint<double>& innerPoint, double opacity,
+                             const Geometry::VTransform<double>* matrix, uint8 drawMode);
+  void addDrawBitmapExt2(uint64 bitmapID, double scaleFactor, const Geometry::VRect<double>& sourceRect,
+                         const Geometry::VPoint<double>& destPoint, double alpha);
+  void addFillMesh(const float* coordinates, uint32 count);
+
+  // Resource adders: each appends one resource with resID = index, so that
+  // a list's positions always equal the indexes commands name. A resource
+  // that cannot be described (a null face, path, gradient or batch, or one
+  // that cannot be iterated) is appended empty and keeps its place.
+  void addBitmap(uint64 index, const std::string& text);
+  void addFont(uint64 index, IFontFace* face);
+  void addGraphicsPath(uint64 index, IGraphicsPath* path);
+  void addGradient(uint64 index, IGradient* gradient);
+  void addFastLines(uint64 index, FUnknown* batch);
+  void addFastRects(uint64 index, FUnknown* batch);
+  void addLineStyleDesc(uint64 index, const LineStyle& style);
+
+  class PathAccessor;
+  class GradientAccessor;
+  class FastLinesAccessor;
+  class FastRectsAccessor;
+
+ private:
+  explicit ModelContext(IPtr<Document> document) : doc(std::move(document)) {}
+
+  template <class C>
+  C* addCommand();
+
+  IPtr<Document> doc;
+};
+
+}  // namespace Recorder
+}  // namespace Graphics
+}  // namespace Malvor

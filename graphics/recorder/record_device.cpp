@@ -1,0 +1,363 @@
+#include "graphics/recorder/record_device.h"
+
+#include "graphics/interfaces/font.h"
+#include "graphics/recorder/fast_batch_interlayer.h"
+
+#include <algorithm>
+#include <new>
+
+namespace Malvor {
+namespace Graphics {
+
+IDrawRecorder* RecordDevice::create(IDrawDevice* target, IFactory* factory, const Geometry::VSize<double>* size,
+                                    bool recordOnly) {
+  RecordDevice* device = new (std::nothrow) RecordDevice(target, factory, recordOnly);
+  if (!device) return nullptr;
+  if (!device->model.document()) {
+    device->release();
+    return nullptr;
+  }
+  device->model.setDocumentSize(size ? *size : Geometry::VSize<double>());
+  return device;
+}
+
+RecordDevice::RecordDevice(IDrawDevice* target, IFactory* factory, bool recordOnly)
+    : target(IPtr<IDrawDevice>::share(target)),
+      factory(IPtr<IFactory>::share(factory)),
+      recordOnly(recordOnly),
+      model(Recorder::ModelContext::create()) {}
+
+ResultCode RecordDevice::queryInterface(const uint8 iid[16], void** obj) {
+  if (!obj) return E_INVALIDARG;
+  *obj = nullptr;
+  if (fuidBytesEqual(iid, fuidData(IDrawRecorder::iid)) || fuidBytesEqual(iid, fuidData(IDrawDevice::iid)) ||
+      fuidBytesEqual(iid, fuidData(FUnknown::iid))) {
+    addRef();
+    *obj = static_cast<IDrawRecorder*>(this);
+    return S_OK;
+  }
+  if (!target) return E_UNEXPECTED;
+  if (fuidBytesEqual(iid, fuidData(ITextDevice::iid))) return E_NOINTERFACE;
+  void* targetPart = nullptr;
+  const ResultCode targetResult = target->queryInterface(iid, &targetPart);
+  if (targetResult != S_OK) return targetResult;
+  if (targetPart) static_cast<FUnknown*>(targetPart)->release();
+  if (fuidBytesEqual(iid, fuidData(IDrawDeviceExt1::iid)))
+    *obj = static_cast<IDrawDeviceExt1*>(this);
+  else if (fuidBytesEqual(iid, fuidData(IDrawDeviceExt2::iid)))
+    *obj = static_cast<IDrawDeviceExt2*>(this);
+  else if (fuidBytesEqual(iid, fuidData(IDrawDeviceGradient::iid)))
+    *obj = static_cast<IDrawDeviceGradient*>(this);
+  else if (fuidBytesEqual(iid, fuidData(IDrawDeviceMesh::iid)))
+    *obj = static_cast<IDrawDeviceMesh*>(this);
+  else
+    return E_NOINTERFACE;
+  addRef();
+  return S_OK;
+}
+
+uint32 RecordDevice::addRef() { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
+
+uint32 RecordDevice::release() {
+  const uint32 left = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
+  if (left == 0) delete this;
+  return left;
+}
+
+template <class I>
+uint64 RecordDevice::intern(Structures::ArrayList<IPtr<I>>& table, I* item) {
+  for (size_t i = 0; i < table.size(); ++i)
+    if (table[i].get() == item) return i;
+  table.push_back(IPtr<I>::share(item));
+  return table.size() - 1;
+}
+
+uint64 RecordDevice::internLineStyle(const LineStyle& style) {
+  for (size_t i = 0; i < lineStyles.size(); ++i)
+    if (lineStyles[i] == style) return i;
+  lineStyles.push_back(style);
+  return lineStyles.size() - 1;
+}
+
+template <class Ext, class Call>
+ResultCode RecordDevice::passOnExtension(Call&& call) {
+  if (recordOnly) return S_OK;
+  IPtr<Ext> extension = QueryPtr<Ext>(target.get());
+  return extension ? call(extension.get()) : E_NOTIMPL;
+}
+
+ResultCode RecordDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+  if (!target) return E_UNEXPECTED;
+  model.addDrawLine(start, end);
+  return passOn([&](IDrawDevice* t) { return t->drawLine(start, end); });
+}
+
+ResultCode RecordDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  if (!target) return E_UNEXPECTED;
+  model.addDrawRect(rect, drawMode);
+  return passOn([&](IDrawDevice* t) { return t->drawRect(rect, drawMode); });
+}
+
+ResultCode RecordDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  if (!target) return E_UNEXPECTED;
+  model.addDrawEllipse(rect, drawMode);
+  return passOn([&](IDrawDevice* t) { return t->drawEllipse(rect, drawMode); });
+}
+
+ResultCode RecordDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) {
+  if (!target) return E_UNEXPECTED;
+  model.addDrawPath(intern(paths, path), drawMode, matrix);
+  return passOn([&](IDrawDevice* t) { return t->drawPath(path, drawMode, matrix); });
+}
+
+ResultCode RecordDevice::drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font,
+                                    ColorARGB color, uint32 alignment) {
+  if (!target) return E_UNEXPECTED;
+  model.addDrawString(text, rect, intern(fonts, font), color, alignment);
+  return passOn([&](IDrawDevice* t) { return t->drawString(text, rect, font, color, alignment); });
+}
+
+ResultCode RecordDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
+                                    const Geometry::VPoint<double>& destPoint, double alpha) {
+  if (!target) return E_UNEXPECTED;
+  model.addDrawBitmap(intern(bitmaps, bitmap), sourceRect, destPoint, alpha);
+  return passOn([&](IDrawDevice* t) { return t->drawBitmap(bitmap, sourceRect, destPoint, alpha); });
+}
+
+ResultCode RecordDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect, double alpha) {
+  if (!target) return E_UNEXPECTED;
+  model.addDrawBitmapStreched(intern(bitmaps, bitmap), destRect, alpha);
+  return passOn([&](IDrawDevice* t) { return t->drawBitmapStretched(bitmap, destRect, alpha); });
+}
+
+ResultCode RecordDevice::clearRect(const Geometry::VRect<double>& rect) {
+  if (!target) return E_UNEXPECTED;
+  model.addClearRect(rect);
+  return passOn([&](IDrawDevice* t) { return t->clearRect(rect); });
+}
+
+ResultCode RecordDevice::setDrawAntialiased(bool on) {
+  if (!target) return E_UNEXPECTED;
+  model.addSetDrawAntialiased(on);
+  return passOn([&](IDrawDevice* t) { return t->setDrawAntialiased(on); });
+}
+
+ResultCode RecordDevice::setPenColor(ColorARGB color) {
+  if (!target) return E_UNEXPECTED;
+  model.addSetPenColor(color);
+  return passOn([&](IDrawDevice* t) { return t->setPenColor(color); });
+}
+
+ResultCode RecordDevice::setPenWidth(double width) {
+  if (!target) return E_UNEXPECTED;
+  model.addSetPenWidth(width);
+  return passOn([&](IDrawDevice* t) { return t->setPenWidth(width); });
+}
+
+ResultCode RecordDevice::setLineStyle(const LineStyle& style) {
+  if (!target) return E_UNEXPECTED;
+  model.addSetLineStyle(internLineStyle(style));
+  return passOn([&](IDrawDevice* t) { return t->setLineStyle(style); });
+}
+
+ResultCode RecordDevice::setBrushColor(ColorARGB color) {
+  if (!target) return E_UNEXPECTED;
+  model.addSetBrushColor(color);
+  return passOn([&](IDrawDevice* t) { return t->setBrushColor(color); });
+}
+
+ResultCode RecordDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) {
+  if (!target) return E_UNEXPECTED;
+  model.addConcatTransformMatrix(m);
+  // m applies to points first, then the transform so far.
+  const Geometry::VTransform<double> t = transform;
+  transform.xx = t.xx * m.xx + t.xy * m.yx;
+  transform.xy = t.xx * m.xy + t.xy * m.yy;
+  transform.yx = t.yx * m.xx + t.yy * m.yx;
+  transform.yy = t.yx * m.xy + t.yy * m.yy;
+  transform.dx = t.xx * m.dx + t.xy * m.dy + t.dx;
+  transform.dy = t.yx * m.dx + t.yy * m.dy + t.dy;
+  return passOn([&](IDrawDevice* device) { return device->concatTransformMatrix(m); });
+}
+
+ResultCode RecordDevice::setClip(const Geometry::VRect<double>& rect) {
+  if (!target) return E_UNEXPECTED;
+  model.addSetClip(rect);
+  // The bounds are those of the first clip that covers anything, in device
+  // space.
+  if (bounds.x == 0 && bounds.y == 0 && bounds.width == 0 && bounds.height == 0) {
+    const auto map = [this](double x, double y) {
+      return Geometry::VPoint<double>{transform.xx * x + transform.xy * y + transform.dx,
+                                      transform.yx * x + transform.yy * y + transform.dy};
+    };
+    const Geometry::VPoint<double> corners[4] = {map(rect.x, rect.y), map(rect.x + rect.width, rect.y),
+                                                 map(rect.x + rect.width, rect.y + rect.height),
+                                                 map(rect.x, rect.y + rect.height)};
+    double left = corners[0].x, top = corners[0].y, right = left, bottom = top;
+    for (const Geometry::VPoint<double>& p : corners) {
+      left = std::min(left, p.x);
+      top = std::min(top, p.y);
+      right = std::max(right, p.x);
+      bottom = std::max(bottom, p.y);
+    }
+    bounds = {left, top, right - left, bottom - top};
+  }
+  return passOn([&](IDrawDevice* t) { return t->setClip(rect); });
+}
+
+ResultCode RecordDevice::saveGlobalState() {
+  if (!target) return E_UNEXPECTED;
+  model.addSaveGlobalState();
+  return passOn([](IDrawDevice* t) { return t->saveGlobalState(); });
+}
+
+ResultCode RecordDevice::restoreGlobalState() {
+  if (!target) return E_UNEXPECTED;
+  model.addRestoreGlobalState();
+  return passOn([](IDrawDevice* t) { return t->restoreGlobalState(); });
+}
+
+IFastLines* RecordDevice::createFastLines(uint32 lineCount) {
+  if (!target) return nullptr;
+  IFastLines* wrapped = target->createFastLines(lineCount);
+  return wrapped ? FastLinesInterlayer::create(wrapped) : nullptr;
+}
+
+ResultCode RecordDevice::drawFastLines(IFastLines* lines) {
+  if (!target) return E_UNEXPECTED;
+  model.addDrawFastLines(intern(fastLines, lines));
+  return passOn([&](IDrawDevice* t) { return t->drawFastLines(lines); });
+}
+
+IFastRects* RecordDevice::createFastRects(uint32 rectCount) {
+  if (!target) return nullptr;
+  IFastRects* wrapped = target->createFastRects(rectCount);
+  return wrapped ? FastRectsInterlayer::create(wrapped) : nullptr;
+}
+
+ResultCode RecordDevice::drawFastRects(IFastRects* rects, uint8 drawMode) {
+  if (!target) return E_UNEXPECTED;
+  model.addDrawFastRects(intern(fastRects, rects), drawMode);
+  return passOn([&](IDrawDevice* t) { return t->drawFastRects(rects, drawMode); });
+}
+
+ResultCode RecordDevice::getFontMetrics(IFontFace* font, FontMetrics* out) {
+  return target ? target->getFontMetrics(font, out) : E_UNEXPECTED;
+}
+
+ResultCode RecordDevice::getStringWidth(IFontFace* font, const char16* text, double* width) {
+  return target ? target->getStringWidth(font, text, width) : E_UNEXPECTED;
+}
+
+ResultCode RecordDevice::getStringExtent(IFontFace* font, const char16* text, Geometry::VRect<double>* out) {
+  return target ? target->getStringExtent(font, text, out) : E_UNEXPECTED;
+}
+
+ResultCode RecordDevice::fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) {
+  if (!target) return E_UNEXPECTED;
+  model.addFillRectWithBitmap(destRect, intern(bitmaps, bitmap), alpha);
+  return passOnExtension<IDrawDeviceExt1>(
+      [&](IDrawDeviceExt1* ext) { return ext->fillRectWithBitmap(destRect, bitmap, alpha); });
+}
+
+ResultCode RecordDevice::setClippingMask(IBitmap* bitmap, const Geometry::VRect<double>& maskTarget,
+                                         IGraphicsPath* path, bool pathEvenOdd) {
+  if (!target) return E_UNEXPECTED;
+  const uint64 pathID = intern(paths, path);
+  const uint64 bitmapID = intern(bitmaps, bitmap);
+  model.addSetClippingMask(bitmapID, maskTarget, pathID, pathEvenOdd);
+  return passOnExtension<IDrawDeviceExt1>(
+      [&](IDrawDeviceExt1* ext) { return ext->setClippingMask(bitmap, maskTarget, path, pathEvenOdd); });
+}
+
+ResultCode RecordDevice::getTransformMatrix(Geometry::VTransform<double>& out) {
+  IPtr<IDrawDeviceExt2> extension = QueryPtr<IDrawDeviceExt2>(target.get());
+  return extension ? extension->getTransformMatrix(out) : E_NOTIMPL;
+}
+
+ResultCode RecordDevice::drawBitmapExt2(IBitmap* bitmap, double scaleFactor, const Geometry::VRect<double>& sourceRect,
+                                        const Geometry::VPoint<double>& destPoint, double alpha) {
+  IPtr<IDrawDeviceExt2> extension = QueryPtr<IDrawDeviceExt2>(target.get());
+  if (!extension) return E_NOTIMPL;
+  model.addDrawBitmapExt2(intern(bitmaps, bitmap), scaleFactor, sourceRect, destPoint, alpha);
+  return recordOnly ? S_OK : extension->drawBitmapExt2(bitmap, scaleFactor, sourceRect, destPoint, alpha);
+}
+
+ResultCode RecordDevice::drawLinearGradient(IGraphicsPath* path, IGradient* gradient,
+                                            const Geometry::VPoint<double>& startPoint,
+                                            const Geometry::VPoint<double>& endPoint, double opacity,
+                                            const Geometry::VTransform<double>* matrix, uint8 drawMode) {
+  if (!target) return E_UNEXPECTED;
+  const uint64 gradientID = intern(gradients, gradient);
+  const uint64 pathID = intern(paths, path);
+  model.addDrawLinearGradient(pathID, gradientID, startPoint, endPoint, opacity, matrix, drawMode);
+  return passOnExtension<IDrawDeviceGradient>([&](IDrawDeviceGradient* ext) {
+    return ext->drawLinearGradient(path, gradient, startPoint, endPoint, opacity, matrix, drawMode);
+  });
+}
+
+ResultCode RecordDevice::drawRadialGradient(IGraphicsPath* path, IGradient* gradient,
+                                            const Geometry::VPoint<double>& centerPoint, double radius,
+                                            const Geometry::VPoint<double>& innerPoint, double opacity,
+                                            const Geometry::VTransform<double>* matrix, uint8 drawMode) {
+  if (!target) return E_UNEXPECTED;
+  const uint64 gradientID = intern(gradients, gradient);
+  const uint64 pathID = intern(paths, path);
+  model.addDrawRadialGradient(pathID, gradientID, centerPoint, radius, innerPoint, opacity, matrix, drawMode);
+  return passOnExtension<IDrawDeviceGradient>([&](IDrawDeviceGradient* ext) {
+    return ext->drawRadialGradient(path, gradient, centerPoint, radius, innerPoint, opacity, matrix, drawMode);
+  });
+}
+
+ResultCode RecordDevice::fillMesh(const float* coordinates, uint32 floatCount) {
+  IPtr<IDrawDeviceMesh> extension = QueryPtr<IDrawDeviceMesh>(target.get());
+  if (!extension) return E_NOTIMPL;
+  model.addFillMesh(coordinates, floatCount);
+  return recordOnly ? S_OK : extension->fillMesh(coordinates, floatCount);
+}
+
+void RecordDevice::addBatchesAndStyles() {
+  for (size_t i = 0; i < fastLines.size(); ++i) model.addFastLines(i, fastLines[i].get());
+  for (size_t i = 0; i < fastRects.size(); ++i) model.addFastRects(i, fastRects[i].get());
+  for (size_t i = 0; i < lineStyles.size(); ++i) model.addLineStyleDesc(i, lineStyles[i]);
+}
+
+ResultCode RecordDevice::getDrawData(IDrawData* data, FUnknown* context) {
+  IPtr<IResourceFactory> resources = QueryPtr<IResourceFactory>(context);
+  IPtr<IDrawDataPrivate> own = libraryDrawData(data);
+  if (!resources || !own) return E_INVALIDARG;
+  model.clearResources();
+  addBatchesAndStyles();
+  // The document goes with its resources; the recording goes on in a new
+  // document, so later commands never name entries of tables moved away.
+  IPtr<Recorder::Document> document = model.takeDocument();
+  own->setDocument(document.get());
+  own->setBounds(bounds);
+  own->setBitmaps(bitmaps);
+  own->setFonts(fonts);
+  own->setPaths(paths);
+  own->setGradients(gradients);
+  fastLines.clear();
+  fastRects.clear();
+  lineStyles.clear();
+  return S_OK;
+}
+
+ResultCode RecordDevice::writeRecording(IBStream* stream, FUnknown* context) {
+  IPtr<IResourceFactory> resources = QueryPtr<IResourceFactory>(context);
+  if (!stream || !resources || !factory) return E_INVALIDARG;
+  IBitmapFactory* bitmapFactory = factory->getBitmapFactory();
+  if (!bitmapFactory) return E_INVALIDARG;
+  IPtr<IBitmapCodec> png = findPngCodec(resources.get(), bitmapFactory);
+  if (!png) return E_INVALIDARG;
+  model.clearResources();
+  for (size_t i = 0; i < bitmaps.size(); ++i) model.addBitmap(i, encodeBitmapPngBase64(bitmaps[i].get(), png.get()));
+  for (size_t i = 0; i < fonts.size(); ++i) model.addFont(i, fonts[i].get());
+  for (size_t i = 0; i < paths.size(); ++i) model.addGraphicsPath(i, paths[i].get());
+  for (size_t i = 0; i < gradients.size(); ++i) model.addGradient(i, gradients[i].get());
+  addBatchesAndStyles();
+  return model.save(stream) ? S_OK : E_FAIL;
+}
+
+}  // namespace Graphics
+}  // namespace Malvor
