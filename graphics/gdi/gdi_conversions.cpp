@@ -56,5 +56,21 @@ void toGdiLine(const Geometry::VPoint<double>& p1, const Geometry::VPoint<double
   if (out[0].x == out[1].x) out[1].y = truncToInt(std::ceil(farEnd.y));
 }
 
+Geometry::VTransform<double> concatAfter(const Geometry::VTransform<double>& cur,
+                                         const Geometry::VTransform<double>& m) {
+  Geometry::VTransform<double> out;
+  out.xx = m.xx * cur.xx + m.xy * cur.yx;
+  out.xy = m.xx * cur.xy + m.xy * cur.yy;
+  out.yx = m.yx * cur.xx + m.yy * cur.yx;
+  out.yy = m.yx * cur.xy + m.yy * cur.yy;
+  out.dx = m.xx * cur.dx + m.xy * cur.dy + m.dx;
+  out.dy = m.yx * cur.dx + m.yy * cur.dy + m.dy;
+  return out;
+}
+
+XFORM toXFORM(const Geometry::VTransform<double>& t) {
+  return {FLOAT(t.xx), FLOAT(t.yx), FLOAT(t.xy), FLOAT(t.yy), FLOAT(t.dx), FLOAT(t.dy)};
+}
+
 }  // namespace Graphics
 }  // namespace Malvor

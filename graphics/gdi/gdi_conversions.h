@@ -31,5 +31,13 @@ bool clipLineToRange(int32 line[4], int32 lo, int32 hi);
 // GDI, which leaves out the last pixel, still draws up to it.
 void toGdiLine(const Geometry::VPoint<double>& p1, const Geometry::VPoint<double>& p2, POINT out[2]);
 
+// The GDI device's concatenation: a point goes through current first and
+// then through m (the other back ends apply m first).
+Geometry::VTransform<double> concatAfter(const Geometry::VTransform<double>& current,
+                                         const Geometry::VTransform<double>& m);
+
+// The world transform GDI takes for t.
+XFORM toXFORM(const Geometry::VTransform<double>& t);
+
 }  // namespace Graphics
 }  // namespace Malvor

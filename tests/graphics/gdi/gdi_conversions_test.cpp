@@ -62,3 +62,22 @@ TEST(GdiConversions, LineEndsAreOrderedAndReachTheFarPixel) {
     EXPECT_EQ(c.last.y, out[1].y) << c.p1.x;
   }
 }
+
+TEST(GdiConversions, ConcatenationAppliesTheNewMatrixAfterTheCurrentOne) {
+  Geometry::VTransform<double> translate;
+  translate.dx = 10;
+  Geometry::VTransform<double> scale;
+  scale.xx = scale.yy = 2;
+  Geometry::VTransform<double> both = concatAfter(concatAfter({}, translate), scale);
+  EXPECT_EQ((Geometry::VPoint<double>{20, 0}), both.transform({0, 0}));
+  EXPECT_EQ((Geometry::VPoint<double>{22, 2}), both.transform({1, 1}));
+  Geometry::VTransform<double> shear;
+  shear.xy = 0.5;
+  shear.yx = 0.25;
+  shear.dy = 3;
+  XFORM x = toXFORM(shear);
+  EXPECT_EQ(1.0f, x.eM11);
+  EXPECT_EQ(0.25f, x.eM12);
+  EXPECT_EQ(0.5f, x.eM21);
+  EXPECT_EQ(3.0f, x.eDy);
+}
