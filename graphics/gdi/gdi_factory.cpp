@@ -1,6 +1,9 @@
 #include "graphics/gdi/gdi_factory.h"
 
 #include "graphics/filters/bitmap_filter_factory.h"
+#include "graphics/gdi/gdi_back_buffer.h"
+#include "graphics/gdi/gdi_bitmap_factory.h"
+#include "graphics/gdi/gdi_fonts.h"
 #include "graphics/gdiplus/gdiplus_factory.h"
 #include "graphics/recorder/draw_recorder_factory.h"
 
@@ -23,6 +26,7 @@ IFactory2* GdiFactoryImpl::create() {
 }
 
 GdiFactoryImpl::~GdiFactoryImpl() {
+  releaseSharedGdiBackBuffer();
   debugListeners.clear();
   recorderFactory.reset();
   filterFactory.reset();
@@ -52,16 +56,25 @@ IBitmapFilterFactory* GdiFactoryImpl::getBitmapFilterFactory() {
   return filterFactory.get([this] { return BitmapFilterFactory::create(static_cast<IFactory2*>(this)); });
 }
 
-// The GDI bitmaps, fonts, draw devices and recorder are not offered yet.
-IBitmapFactory* GdiFactoryImpl::getBitmapFactory() { return nullptr; }
-IFontCollection* GdiFactoryImpl::getFontCollection() { return nullptr; }
-IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
+IBitmapFactory* GdiFactoryImpl::getBitmapFactory() {
+  return bitmapFactory.get(
+      [this]() -> IBitmapFactory* { return new GdiBitmapFactoryImpl(gdiPlusFactory->getBitmapFactory()); });
+}
+
+IFontCollection* GdiFactoryImpl::getFontCollection() {
+  return fontCollection.get([this] { return GdiFontCollection::create(gdiPlusFactory); });
+}
+
+IFontFace* GdiFactoryImpl::createFontFromLogFont(const LOGFONTW* logFont) { return GdiFontFace::create(logFont); }
+
 IDrawRecorderFactory* GdiFactoryImpl::getDrawRecorderFactory() {
   return recorderFactory.get([] { return DrawRecorderFactory::create(); });
 }
+
+// The GDI draw devices are not offered yet.
+IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
 IDrawDevice* GdiFactoryImpl::createDrawDeviceHWND(HWND, const Geometry::VRect<double>&) { return nullptr; }
 IDrawDevice* GdiFactoryImpl::createDrawDeviceHDC(HDC, const Geometry::VRect<double>&, uint32) { return nullptr; }
-IFontFace* GdiFactoryImpl::createFontFromLogFont(const LOGFONTW*) { return nullptr; }
 
 void GdiFactoryImpl::setDebugMode(bool on) {
   repaintDebugSwitch = on;

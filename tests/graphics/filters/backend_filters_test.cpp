@@ -65,7 +65,7 @@ TEST(BackendFilters, EveryFactoryKeepsOneFilterFactory) {
 }
 
 TEST(BackendFilters, FiltersComputeIntoTheBackEndsBitmaps) {
-  for (const char* name : {"D2D", "GDI+"}) {
+  for (const char* name : {"D2D", "GDI", "GDI+"}) {
     IFactory2* factory = makeFactory(name);
     ASSERT_NE(factory, nullptr) << name;
     IBitmapFactory* bitmaps = factory->getBitmapFactory();
