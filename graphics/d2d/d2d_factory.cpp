@@ -3,6 +3,7 @@
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_draw_device.h"
 #include "graphics/d2d/dw_font_collection.h"
+#include "graphics/d2d/swap_chain.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/interfaces/bitmapfactory.h"
@@ -102,7 +103,7 @@ IDrawDevice* D2DFactory::createGDIInterOpDrawDevice(IBitmap* target) {
 }
 
 IWindowSwapChain* D2DFactory::createWindowSwapChain(HWND window) {
-  return nullptr;
+  return Graphics::createWindowSwapChain(context.get(), window);
 }
 
 ID2DPrintControl* D2DFactory::createPrintControl(IPrintDocumentPackageTarget* target,
