@@ -1,5 +1,7 @@
 #include "graphics/d2d/swap_chain.h"
 
+#include "graphics/d2d/composition_swap_chain.h"
+
 #include <cmath>
 #include <vector>
 
@@ -91,6 +93,14 @@ ResultCode SwapChain::scroll(IWindowSwapChainPaintCallback* callback, const Geom
 
 IWindowSwapChain* createWindowSwapChain(GpuContext* context, HWND window) {
   if (!context || !IsWindow(window)) return nullptr;
+  WINDOWINFO info{};
+  info.cbSize = sizeof(info);
+  if (!GetWindowInfo(window, &info)) return nullptr;
+  if (info.dwExStyle & WS_EX_NOREDIRECTIONBITMAP) {
+    IPtr<CompositionSwapChain> chain(new CompositionSwapChain(context, window));
+    if (!chain->updateBuffers()) return nullptr;
+    return chain.detach();
+  }
   IPtr<SwapChain> chain(new SwapChain(context, window));
   if (!chain->updateBuffers()) return nullptr;
   return chain.detach();
