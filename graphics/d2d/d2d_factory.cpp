@@ -2,6 +2,7 @@
 
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/direct_composition_surface.h"
 #include "graphics/d2d/dw_font_collection.h"
 #include "graphics/d2d/swap_chain.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
@@ -117,7 +118,7 @@ IDrawDevice* D2DFactory::createBitmapDrawDeviceExt(IBitmap* target, bool softwar
 }
 
 IDirectCompositionSurface* D2DFactory::createDirectCompositionSurface(HWND window) {
-  return nullptr;
+  return DirectCompositionSurface::create(context.get(), window);
 }
 
 ID2DTextureDrawDevice* D2DFactory::createTextureDrawDevice(const Geometry::VSize<int32>* size, uint32 textureFormat,
