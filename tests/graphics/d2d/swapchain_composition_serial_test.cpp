@@ -8,6 +8,7 @@
 #include "graphics/interfaces/presentation.h"
 #include "platform/dcomp/composition_hooks.h"
 #include "platform/dcomp/composition_platform.h"
+#include "tests/support/composition_control.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,17 @@ TEST_F(SwapChainCompositionTest, DrawsPresentAndComposePaintedAreasOverThePrevio
   EXPECT_EQ(frame.at(5, 75), 0xff00ff00u);
   EXPECT_EQ(frame.at(20, 20), 0xff0000ffu);
   EXPECT_EQ(frame.at(60, 50), 0xffff0000u);
+}
+
+TEST_F(SwapChainCompositionTest, AFailedCommitIsReportedAsSFalse) {
+  ASSERT_EQ(chain->update(), S_OK);
+  if (!Platform::isCompositionStandIn(factory->gpuContext()->dcompDevice()))
+    GTEST_SKIP() << "the system serves composition here";
+  IPtr<DirtyRectList> dirty(new DirtyRectList);
+  dirty->addRect({10, 10, 20, 20});
+  TestSupport::failNextCompositionCommit(E_FAIL);
+  EXPECT_EQ(chain->draw(&callback, dirty.get()), S_FALSE);
+  EXPECT_EQ(chain->draw(&callback, dirty.get()), S_OK);
 }
 
 }  // namespace

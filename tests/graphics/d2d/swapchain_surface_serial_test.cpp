@@ -6,6 +6,8 @@
 #include "graphics/interfaces/graphicstypes.h"
 #include "graphics/interfaces/presentation.h"
 #include "platform/dcomp/composition_hooks.h"
+#include "platform/dcomp/composition_platform.h"
+#include "tests/support/composition_control.h"
 
 #include <gtest/gtest.h>
 
@@ -71,6 +73,17 @@ TEST_F(CompositionSurfaceTest, UpdateSizeFollowsTheClientArea) {
   EXPECT_EQ(record->size.width, 120);
   EXPECT_EQ(record->size.height, 50);
   EXPECT_EQ(surface->endDraw(record), S_OK);
+}
+
+TEST_F(CompositionSurfaceTest, AFailedCommitAnswersEFailAndTheSurfaceIsReadyAgain) {
+  if (!Platform::isCompositionStandIn(factory->gpuContext()->dcompDesktopDevice()))
+    GTEST_SKIP() << "the system serves composition here";
+  DirectCompositionSurfaceDrawContext* record = surface->beginDraw();
+  ASSERT_NE(nullptr, record);
+  ASSERT_EQ(surface->endDraw(record), S_OK);
+  TestSupport::failNextCompositionCommit(E_FAIL);
+  EXPECT_EQ(surface->commit(record), E_FAIL);
+  EXPECT_NE(nullptr, surface->beginDraw());
 }
 
 TEST(CompositionSurfaceCreation, NoWindowGivesNull) {
