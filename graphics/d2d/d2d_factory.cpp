@@ -4,8 +4,10 @@
 #include "graphics/d2d/d2d_draw_device.h"
 #include "graphics/d2d/d2d_gradient.h"
 #include "graphics/d2d/d2d_path_geometry.h"
+#include "graphics/d2d/direct_composition_surface.h"
 #include "graphics/d2d/dw_font_collection.h"
 #include "graphics/d2d/print_control.h"
+#include "graphics/d2d/swap_chain.h"
 #include "graphics/d2d/wic_bitmap_factory.h"
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/interfaces/bitmapfactory.h"
@@ -112,7 +114,7 @@ IDrawDevice* D2DFactory::createGDIInterOpDrawDevice(IBitmap* target) {
 }
 
 IWindowSwapChain* D2DFactory::createWindowSwapChain(HWND window) {
-  return nullptr;
+  return Graphics::createWindowSwapChain(context.get(), window);
 }
 
 ID2DPrintControl* D2DFactory::createPrintControl(IPrintDocumentPackageTarget* target,
@@ -127,7 +129,7 @@ IDrawDevice* D2DFactory::createBitmapDrawDeviceExt(IBitmap* target, bool softwar
 }
 
 IDirectCompositionSurface* D2DFactory::createDirectCompositionSurface(HWND window) {
-  return nullptr;
+  return DirectCompositionSurface::create(context.get(), window);
 }
 
 ID2DTextureDrawDevice* D2DFactory::createTextureDrawDevice(const Geometry::VSize<int32>* size, uint32 textureFormat,

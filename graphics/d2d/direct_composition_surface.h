@@ -1,0 +1,59 @@
+// A DirectComposition virtual surface covering a window, drawn with a draw
+// device between beginDraw, endDraw and commit.
+#pragma once
+
+#include "foundation/funknown.h"
+#include "graphics/d2d/gpu_context.h"
+#include "graphics/interfaces/drawdevice.h"
+#include "graphics/interfaces/presentation.h"
+
+#include <dcomp.h>
+#include <wrl/client.h>
+
+namespace Malvor {
+namespace Graphics {
+
+class DirectCompositionSurface
+    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IDirectCompositionSurface>> {
+ public:
+  // The surface shown in the window, one reference; null when the context has
+  // no composition device or a step of the set-up fails.
+  static IDirectCompositionSurface* create(GpuContext* context, HWND window);
+  ~DirectCompositionSurface() override;
+
+  // S_FALSE while drawing (the size stays); E_FAIL when the client area
+  // cannot be read or the surface refuses the new size (the old one stays).
+  ResultCode updateSize() override;
+  // Null while a drawing is open or not yet committed, or when the surface
+  // cannot be drawn.
+  DirectCompositionSurfaceDrawContext* beginDraw() override;
+  // E_INVALIDARG for another surface's record or when no drawing is open;
+  // E_FAIL when the surface refuses to end it.
+  ResultCode endDraw(DirectCompositionSurfaceDrawContext* record) override;
+  // E_INVALIDARG for another surface's record or an open drawing; E_FAIL when
+  // the composition device refuses to commit.
+  ResultCode commit(DirectCompositionSurfaceDrawContext* record) override;
+
+ private:
+  explicit DirectCompositionSurface(GpuContext* context) : context(context) {}
+  bool init(HWND window);
+
+  template <class T>
+  using ComPtr = Microsoft::WRL::ComPtr<T>;
+
+  DirectCompositionSurfaceDrawContext drawContext;
+  IPtr<IPermanentDrawDevice> drawDevice;
+  bool ready = true;
+  GpuContext* context;
+  HWND window = nullptr;
+  ComPtr<IDCompositionTarget> target;
+  ComPtr<IDCompositionVisual2> visual;
+  ComPtr<IDCompositionVirtualSurface> surface;
+  ComPtr<IDCompositionSurfaceFactory> surfaceFactory;
+  int32 width = 0;
+  int32 height = 0;
+  LUID adapterLuid{};
+};
+
+}  // namespace Graphics
+}  // namespace Malvor
