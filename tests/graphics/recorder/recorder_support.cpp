@@ -2,6 +2,7 @@
 
 #include "toolkits/reflection/aggregateprovider.h"
 #include "toolkits/reflection/traversal.h"
+#include "tests/support/source_data.h"
 
 #include <atomic>
 #include <cstdio>
@@ -64,17 +65,7 @@ bool treesEqual(const Object& a, const Object& b, std::string& why) {
 }
 
 std::string dataFile(const std::string& name) {
-  const char* root = std::getenv("DRAWLITH_SOURCE_DIR");
-  if (!root) return std::string();
-  const std::string path = std::string(root) + "/tests/graphics/recorder/data/" + name;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::string();
-  std::string text;
-  char block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
-  std::fclose(file);
-  return text;
+  return ::Malvor::TestSupport::readSourceFile("tests/graphics/recorder/data/" + name);
 }
 
 namespace {

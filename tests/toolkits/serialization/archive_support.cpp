@@ -1,6 +1,7 @@
 #include "tests/toolkits/serialization/archive_support.h"
 
 #include "toolkits/reflection/traversal.h"
+#include "tests/support/source_data.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,17 +94,7 @@ bool treesEqual(const Fx::Node& a, const Fx::Node& b, std::string& why) {
 }
 
 std::string dataFile(const std::string& name) {
-  const char* root = std::getenv("DRAWLITH_SOURCE_DIR");
-  if (!root) return std::string();
-  const std::string path = std::string(root) + "/tests/toolkits/serialization/data/" + name;
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return std::string();
-  std::string text;
-  char block[4096];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, file)) > 0) text.append(block, n);
-  std::fclose(file);
-  return text;
+  return ::Malvor::TestSupport::readSourceFile("tests/toolkits/serialization/data/" + name);
 }
 
 }  // namespace TestSupport
