@@ -51,18 +51,6 @@ TestWindow::~TestWindow() {
   if (window_) DestroyWindow(window_);
 }
 
-void pumpMessages(int milliseconds) {
-  DWORD end = GetTickCount() + DWORD(milliseconds);
-  do {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    Sleep(10);
-  } while (int(end - GetTickCount()) > 0);
-}
-
 HRESULT fillSurface(IDCompositionSurface* surface, const RECT* area, const D2D1_COLOR_F& color) {
   ComPtr<ID2D1DeviceContext> context;
   POINT offset = {};

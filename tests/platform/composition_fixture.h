@@ -3,6 +3,8 @@
 // drawing into surfaces.
 #pragma once
 
+#include "tests/support/message_pump.h"
+
 #include "platform/dcomp/composition_platform.h"
 #include "platform/dcomp/dcomp_declarations.h"
 #include "platform/dcomp/standin_object.h"
@@ -42,8 +44,6 @@ class TestWindow {
  private:
   HWND window_;
 };
-
-void pumpMessages(int milliseconds);
 
 // Opens `area` of `surface` (null: all of it) for Direct2D drawing, fills the
 // update rectangle with `color` at the offset BeginDraw gave, and ends the

@@ -7,6 +7,8 @@
 #include "graphics/interfaces/graphicstypes.h"
 #include "graphics/interfaces/presentation.h"
 
+#include "tests/support/message_pump.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -14,6 +16,8 @@
 namespace Malvor {
 namespace Graphics {
 namespace {
+
+using TestSupport::pumpMessages;
 
 using Rect = Geometry::VRect<double>;
 
@@ -68,18 +72,6 @@ class RecordingPresentObserver : public ISwapChainPresentObserver {
 
 bool sameRect(const RECT& r, LONG left, LONG top, LONG right, LONG bottom) {
   return r.left == left && r.top == top && r.right == right && r.bottom == bottom;
-}
-
-void pumpMessages(int milliseconds) {
-  DWORD end = GetTickCount() + DWORD(milliseconds);
-  while (int32(end - GetTickCount()) > 0) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageW(&msg);
-    }
-    Sleep(10);
-  }
 }
 
 class SwapChainWindowTest : public ::testing::Test {

@@ -226,9 +226,9 @@ TEST_F(CompositionSwapChains, AnAreasTimerRemovesItAfterAQuarterSecond) {
   ASSERT_EQ(S_OK, root->paint({20, 20, 10, 10}, black));
   const uint32 yellow = blendOver(kBlack, 0xffff00, kOverlayOpacity);
   EXPECT_PRED3(nearColor, yellow, commitAndRead().at(25, 25), 3);
-  pumpThreadMessages(100);
+  pumpMessages(100);
   EXPECT_PRED3(nearColor, yellow, read().at(25, 25), 3);
-  pumpThreadMessages(350);  // the removal commits by itself
+  pumpMessages(350);  // the removal commits by itself
   EXPECT_EQ(kBlack, read().at(25, 25));
 }
 
@@ -239,12 +239,12 @@ TEST(CompositionTimers, ATimerFiresOnceAndKillingItAfterwardsDoesNothing) {
   ASSERT_NE(0u, firing);
   ASSERT_NE(0u, stopped);
   DirectComposition::killThreadTimer(stopped);
-  pumpThreadMessages(300);
+  pumpMessages(300);
   EXPECT_EQ(1, fired);
   EXPECT_EQ(0, killed);
   DirectComposition::killThreadTimer(firing);
   DirectComposition::killThreadTimer(0);
-  pumpThreadMessages(100);
+  pumpMessages(100);
   EXPECT_EQ(1, fired);
 }
 

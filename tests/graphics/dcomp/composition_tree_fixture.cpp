@@ -27,23 +27,11 @@ CompositionTestWindow::CompositionTestWindow(int width, int height) {
   registerWindowClass();
   window_ = CreateWindowExW(WS_EX_NOREDIRECTIONBITMAP, kWindowClass, L"", WS_POPUP | WS_VISIBLE, 30, 30, width,
                             height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  pumpThreadMessages(30);
+  pumpMessages(30);
 }
 
 CompositionTestWindow::~CompositionTestWindow() {
   if (window_) DestroyWindow(window_);
-}
-
-void pumpThreadMessages(int milliseconds) {
-  DWORD end = GetTickCount() + DWORD(milliseconds);
-  do {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
-    Sleep(5);
-  } while (int(end - GetTickCount()) > 0);
 }
 
 void PaintWith::onPaint(Graphics::IDrawDevice* device, Geometry::VRect<int32> rect) {

@@ -3,6 +3,8 @@
 // the frame the stand-in compositor last composed.
 #pragma once
 
+#include "tests/support/message_pump.h"
+
 #include "graphics/interfaces/drawdevice.h"
 #include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/presentation.h"
@@ -23,9 +25,6 @@ class CompositionTestWindow {
  private:
   HWND window_;
 };
-
-// Dispatches this thread's messages (and so its timers) for a while.
-void pumpThreadMessages(int milliseconds);
 
 // Calls the function for every paint and counts the calls.
 class PaintWith : public Graphics::IDirectCompositionSwapChainPaintCallback {

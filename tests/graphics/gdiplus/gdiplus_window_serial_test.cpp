@@ -1,5 +1,6 @@
 #include "graphics/gdiplus/gdiplus_factory.h"
 #include "graphics/interfaces/drawdevice.h"
+#include "tests/support/message_pump.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,7 @@ using namespace Malvor::Graphics;
 
 namespace {
 
-void pumpMessages(DWORD milliseconds) {
-  const DWORD end = GetTickCount() + milliseconds;
-  while (GetTickCount() < end) {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-    Sleep(10);
-  }
-}
+using Malvor::TestSupport::pumpMessages;
 
 COLORREF windowPixel(HWND window, int x, int y) {
   HDC dc = GetDC(window);
