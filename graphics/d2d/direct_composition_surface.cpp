@@ -1,5 +1,6 @@
 #include "graphics/d2d/direct_composition_surface.h"
 
+#include "graphics/color/texture_dxgi_bitmap_impl.h"
 #include "graphics/d2d/d2d_draw_device.h"
 
 namespace Malvor {
@@ -98,6 +99,22 @@ ResultCode DirectCompositionSurface::commit(DirectCompositionSurfaceDrawContext*
   ready = true;
   IDCompositionDesktopDevice* device = context->dcompDesktopDevice();
   return device && SUCCEEDED(device->Commit()) ? S_OK : E_FAIL;
+}
+
+ResultCode DirectCompositionSurface::createTexture(const TextureDescription* description,
+                                                  IDrawDeviceTextureV2::ITexture** out) {
+  if (!out) return E_INVALIDARG;
+  *out = nullptr;
+  if (!description) return E_INVALIDARG;
+  // The record's width and height are read as the signed size of a texture.
+  const int32 size[2] = {int32(description->width), int32(description->height)};
+  return TextureDXGIBitmapImpl::create(context->d3dDevice(), size, description->format, kTextureCpuWrite, out);
+}
+
+ResultCode DirectCompositionSurface::checkTextureFormat(uint32 textureWidth, uint32 textureHeight,
+                                                        uint32 textureFormat, uint32 usage, TextureDescription* out) {
+  return TextureDXGIBitmapImpl::checkFormatSupport(context->d3dDevice(), textureWidth, textureHeight, textureFormat,
+                                                   usage, out);
 }
 
 }  // namespace Graphics

@@ -14,7 +14,7 @@ namespace Malvor {
 namespace Graphics {
 
 class DirectCompositionSurface
-    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IDirectCompositionSurface>> {
+    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IDirectCompositionSurface, IFactoryDirect2DTexture>> {
  public:
   // The surface shown in the window, one reference; null when the context has
   // no composition device or a step of the set-up fails.
@@ -33,6 +33,15 @@ class DirectCompositionSurface
   // E_INVALIDARG for another surface's record or an open drawing; E_FAIL when
   // the composition device refuses to commit.
   ResultCode commit(DirectCompositionSurfaceDrawContext* record) override;
+
+  // A CPU-writable texture on the context's Direct3D device; E_INVALIDARG
+  // (and *out null) for a null description, a format code that is no
+  // storage format or a size the format cannot take.
+  ResultCode createTexture(const TextureDescription* description, IDrawDeviceTextureV2::ITexture** out) override;
+  // The description of such a texture; E_INVALIDARG for a format the device
+  // cannot sample and render to, or a null out.
+  ResultCode checkTextureFormat(uint32 width, uint32 height, uint32 textureFormat, uint32 usage,
+                                TextureDescription* out) override;
 
  private:
   explicit DirectCompositionSurface(GpuContext* context) : context(context) {}

@@ -59,9 +59,14 @@ class IDrawDeviceTextureV2 : public FUnknown {
     // Slot 6: the number of planes, 1 or 2.
     virtual uint16 getPlaneCount() = 0;
     // Slot 7: maps the planes for the CPU and fills count plane records;
-    // write selects writing. The records are valid until unlock.
+    // write selects writing. The records are valid until unlock. A write
+    // lock discards the texture's previous contents. E_NOTIMPL unless the
+    // texture is CPU-writable (write) resp. CPU-readable (read); S_FALSE
+    // while locked or lent to Direct2D; E_INVALIDARG when count is not the
+    // plane count; a lost device answers DXGI_ERROR_DEVICE_REMOVED or
+    // DXGI_ERROR_DEVICE_RESET. Nothing stays mapped after a failure.
     virtual ResultCode lock(PlaneData* planes, int32 count, bool write) = 0;
-    // Slot 8: ends what lock began.
+    // Slot 8: ends what lock began; E_UNEXPECTED when not locked.
     virtual ResultCode unlock() = 0;
 
     MALVOR_DECLARE_IID("{E521B72B-8967-447C-A14B-5B97E90C7123}");
@@ -71,9 +76,22 @@ class IDrawDeviceTextureV2 : public FUnknown {
   class ITexture2 : public ITexture {
    public:
     // Slot 9: copies the planes' pixels into the rectangle rect (x, y,
-    // width, height in luma pixels) of the texture.
+    // width, height in luma pixels, rounded down to the chroma alignment) of
+    // a CPU-writable texture, each record's rows taken from its first byte.
+    // The texture is mapped with discard: a write that covers less than a
+    // whole plane leaves the rest of that plane undefined, so write whole
+    // planes (or all of a frame's rectangles in one lock).
+    // Each record names its plane once, has that plane's bytes per pixel and
+    // can hold the rectangle's right and bottom edge (scaled to its plane).
+    // E_INVALIDARG for a record that breaks this, a rectangle with a negative
+    // value, a zero width or height or beyond the texture, or count outside
+    // 1 to the plane count; E_NOTIMPL for a texture that is not CPU-writable;
+    // a lock's failure (S_FALSE while locked) otherwise. Nothing is copied
+    // on failure.
     virtual ResultCode writePlanes(const PlaneData* planes, int32 count, const int32 rect[4]) = 0;
-    // Slot 10: copies the rectangle of the texture into the planes.
+    // Slot 10: copies the rectangle of a CPU-readable texture into the
+    // planes, at the rectangle's place in each record; answers as writePlanes
+    // (E_NOTIMPL for a texture that is not CPU-readable).
     virtual ResultCode readPlanes(PlaneData* planes, int32 count, const int32 rect[4]) = 0;
     // Slot 11: only the layout bytes {0, 1, 1, 1} are accepted (S_OK); any
     // other gives E_INVALIDARG.

@@ -91,6 +91,30 @@ TEST(CompositionSurfaceCreation, NoWindowGivesNull) {
   EXPECT_EQ(nullptr, factory->createDirectCompositionSurface(nullptr));
 }
 
+TEST_F(CompositionSurfaceTest, MakesCpuWritableTexturesOnItsDevice) {
+  IPtr<IFactoryDirect2DTexture> textures = QueryPtr<IFactoryDirect2DTexture>(surface.get());
+  ASSERT_TRUE(textures);
+  TextureDescription description;
+  ASSERT_EQ(S_OK, textures->checkTextureFormat(33, 17, 7, 0, &description));
+  EXPECT_EQ(32u, description.width);
+  EXPECT_EQ(16u, description.height);
+  EXPECT_EQ(6u, description.format);
+  EXPECT_EQ(E_INVALIDARG, textures->checkTextureFormat(16, 16, 12, 0, &description));
+
+  IDrawDeviceTextureV2::ITexture* made = nullptr;
+  ASSERT_EQ(S_OK, textures->createTexture(&description, &made));
+  IPtr<IDrawDeviceTextureV2::ITexture> texture(made);
+  EXPECT_EQ(2, texture->getPlaneCount());
+  PlaneData planes[2];
+  EXPECT_EQ(S_OK, texture->lock(planes, 2, true));  // CPU-writable
+  EXPECT_EQ(S_OK, texture->unlock());
+
+  description.width = 31;  // odd 4:2:0 width
+  EXPECT_EQ(E_INVALIDARG, textures->createTexture(&description, &made));
+  EXPECT_EQ(nullptr, made);
+  EXPECT_EQ(E_INVALIDARG, textures->createTexture(nullptr, &made));
+}
+
 }  // namespace
 }  // namespace Graphics
 }  // namespace Malvor
