@@ -10,6 +10,7 @@
 #include "graphics/interfaces/texture.h"
 
 #include <d2d1_1.h>
+#include <d3d11.h>
 #include <wincodec.h>
 #include <wrl/client.h>
 
@@ -102,6 +103,10 @@ class D2DDrawDevice
   // first on a GDI-compatible target answering IGDIInterOpDrawDevice. Its
   // IDrawDevice with one reference, or null.
   static IDrawDevice* createForBitmap(ID2D1Factory* factory, ID2D1Device* device, IBitmap* bitmap, int32 mode);
+  // A device on the device context of a texture draw device, driven by its
+  // owner, that makes and converts textures with device (d2d_draw_device_texture.cpp).
+  // Null for a null context.
+  static IPtr<D2DDrawDevice> createForTextureTarget(ID2D1DeviceContext* context, ID3D11Device* device);
 
   // Appends a function run after the next end of a pass (or when the device
   // finishes), in the order added.
@@ -184,6 +189,9 @@ class D2DDrawDevice
                                 TextureDescription* out) override;
   ResultCode createTexture(const TextureDescription* description, ITexture** out) override;
 
+  // The Direct3D device behind the target, or null (borrowed).
+  ID3D11Device* direct3DDevice();
+
   // IBitmapInterpolationDrawing
   ResultCode setInterpolationMode(int32 mode) override;
 
@@ -191,6 +199,11 @@ class D2DDrawDevice
   ResultCode drawOneTimePath(const OneTimePath* path) override;
 
  protected:
+  // Draws the planes of a Y'CbCr texture converted to the device's colour
+  // space at `at`; draws nothing when no conversion can serve.
+  void drawYCbCr(ID2D1DeviceContext* context, ITexture* texture, ID2D1Bitmap1* const* planes, uint32 planeCount,
+                 uint32 format, const D2D1_RECT_F& source, D2D1_POINT_2F at, double alpha);
+
   // It draws glyph runs with the top state's text brush.
   friend class PosTextRenderer;
 
@@ -259,12 +272,9 @@ class D2DDrawDevice
   ColorSpaceDescriptor colorspace = 0x01020202;
   std::vector<PostPassCallback> postPassCallbacks;
   DestroyCallback destroyCallback;
-  // The Y'CbCr conversion effects for two-plane and one-plane textures, made
-  // on first use and kept for the device's life.
-  ComPtr<ID2D1Effect> twoPlaneEffect;
-  ComPtr<ID2D1Effect> onePlaneEffect;
-  // The adapter behind the target, zero until first needed.
-  LUID adapterId{};
+  // The Direct3D device textures are made on: the one the device's creator
+  // handed it, else the one behind the target's DXGI surface once found.
+  ComPtr<ID3D11Device> d3dDevice;
 };
 
 }  // namespace Graphics

@@ -4,6 +4,7 @@
 #include "graphics/d2d/d2d_draw_device.h"
 #include "graphics/d2d/d2d_gradient.h"
 #include "graphics/d2d/d2d_path_geometry.h"
+#include "graphics/d2d/d2d_texture_draw_device.h"
 #include "graphics/d2d/direct_composition_surface.h"
 #include "graphics/d2d/dw_font_collection.h"
 #include "graphics/d2d/print_control.h"
@@ -140,11 +141,13 @@ IDirectCompositionSurface* D2DFactory::createDirectCompositionSurface(HWND windo
 
 ID2DTextureDrawDevice* D2DFactory::createTextureDrawDevice(const Geometry::VSize<int32>* size, uint32 textureFormat,
                                                            bool flag) {
-  return nullptr;
+  if (!context) return nullptr;
+  return D2DTextureDrawDevice::create(context->d2dDevice(), context->dxgiDevice(), size, textureFormat, flag);
 }
 
 ResultCode D2DFactory::checkTextureFormatSupport(uint32 textureFormat, uint32 query) {
-  return E_FAIL;  // not supported
+  if (!context) return E_FAIL;  // no device to ask
+  return Graphics::checkTextureFormatSupport(context->d2dDevice(), context->dxgiDevice(), textureFormat, query);
 }
 
 IColorspace* D2DFactory::createColorspace(const ColorSpaceDescriptor* descriptor) { return nullptr; }

@@ -1,0 +1,64 @@
+// The texture formats proven per GPU adapter: drivers report formats they
+// then render wrongly, so each adapter's video formats are drawn once as a
+// test pattern and read back, and only those that come back right are used.
+#pragma once
+
+#include "foundation/ftypes.h"
+
+#include <d2d1_1.h>
+#include <dxgi.h>
+
+#include <mutex>
+#include <vector>
+
+namespace Malvor {
+namespace Graphics {
+
+// One per process, made on first use and destroyed at unload. Lookups and
+// stores hold the mutex; two threads may probe one new adapter at once, and
+// the first to store wins. Results never expire.
+class AdapterFormatCache {
+ public:
+  static AdapterFormatCache& instance();
+
+  // The adapter's identifier (zero when it cannot be read), probing the
+  // adapter's formats first when it has no entry yet.
+  LUID probe(ID2D1Device* d2dDevice, IDXGIDevice* dxgiDevice);
+  // True when the adapter has an entry whose list is empty (its probe proved
+  // nothing); false for adapters without an entry.
+  bool isEmpty(LUID adapter);
+  // requested when the adapter's proven list (or the candidate list for an
+  // adapter without an entry) holds it, else fallback when that is listed,
+  // else 3 (B8G8R8A8); 3 for an empty list.
+  uint32 pick(uint32 requested, uint32 fallback, LUID adapter);
+
+  // Adds an entry for the adapter unless it has one by now.
+  void store(LUID adapter, std::vector<uint32> formats);
+  // The candidate public format codes, in the order they are probed.
+  static const std::vector<uint32>& candidates();
+
+  // Draws the candidates through a texture draw device on the Direct2D
+  // device and answers the storage formats of those that came back right,
+  // in candidate order. Nothing when there are more than 32 candidates or
+  // no texture draw device can be made.
+  static std::vector<uint32> probeFormats(ID2D1Device* d2dDevice, IUnknown* device,
+                                          const std::vector<uint32>& candidates);
+  // Whether count pixels (BGRA bytes) equal the 4-byte expected value,
+  // every byte compared without its lowest bit.
+  static bool samePixels(const uint8* pixels, uint32 count, const uint8 expected[4]);
+
+ private:
+  struct Entry {
+    LUID adapter;
+    std::vector<uint32> formats;
+  };
+
+  AdapterFormatCache() = default;
+  const Entry* find(LUID adapter) const;
+
+  std::mutex mutex;
+  std::vector<Entry> entries;
+};
+
+}  // namespace Graphics
+}  // namespace Malvor
