@@ -3,6 +3,7 @@
 #pragma once
 
 #include "foundation/funknown.h"
+#include "graphics/color/ycbcr_conversion.h"
 #include "graphics/d2d/d2d_native_interfaces.h"
 #include "graphics/interfaces/colorspace.h"
 #include "graphics/interfaces/drawdevice.h"
@@ -15,6 +16,7 @@
 #include <wrl/client.h>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Malvor {
@@ -275,6 +277,9 @@ class D2DDrawDevice
   // The Direct3D device textures are made on: the one the device's creator
   // handed it, else the one behind the target's DXGI surface once found.
   ComPtr<ID3D11Device> d3dDevice;
+  // Converts Y'CbCr textures for drawing; made on first use and kept for the
+  // device's life with its effects and pipeline.
+  std::unique_ptr<YCbCrConversion> ycbcr;
 };
 
 }  // namespace Graphics

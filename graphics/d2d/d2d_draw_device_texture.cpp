@@ -120,6 +120,27 @@ ResultCode D2DDrawDevice::drawTexture(ITexture* texture, const Geometry::VRect<d
 void D2DDrawDevice::drawYCbCr(ID2D1DeviceContext* context, ITexture* texture, ID2D1Bitmap1* const* planes,
                               uint32 planeCount, uint32 format, const D2D1_RECT_F& source, D2D1_POINT_2F at,
                               double alpha) {
+  if (!ycbcr) ycbcr.reset(new (std::nothrow) YCbCrConversion);
+  if (!ycbcr) return;
+  YCbCrSource request;
+  request.planeCount = planeCount;
+  IPtr<ID3D11Image> image = QueryPtr<ID3D11Image>(texture);
+  for (uint32 plane = 0; plane < planeCount && plane < 2; ++plane) {
+    request.planeTextures[plane] = image ? image->getTexture(plane) : nullptr;
+    request.planeBitmaps[plane] = planes[plane];
+  }
+  request.sourceRect = source;
+  IPtr<IColorspace> space = QueryPtr<IColorspace>(texture);
+  ColorSpaceDescriptor sourceSpace = 0x01010102;
+  if (space) space->getColorspace(&sourceSpace);
+  request.sourceColorspace = sourceSpace;
+  request.targetColorspace = colorspace;
+  request.targetAlpha = float(alpha);
+  request.sourceBits = sourceBits(format);
+  YCbCrImage converted;
+  if (ycbcr->convert(context, direct3DDevice(), request, converted) != S_OK || !converted.image) return;
+  context->DrawImage(converted.image.Get(), &at, &converted.sourceRect, D2D1_INTERPOLATION_MODE_LINEAR,
+                     D2D1_COMPOSITE_MODE_SOURCE_OVER);
 }
 
 ResultCode D2DDrawDevice::checkTextureFormat(uint32 width, uint32 height, uint32 textureFormat, uint32 usage,

@@ -1,0 +1,131 @@
+#include "graphics/color/adapter_format_cache.h"
+#include "graphics/d2d/d2d_factory.h"
+#include "graphics/d2d/d2d_texture_draw_device.h"
+
+#include "tests/graphics/color/texture_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <dxgi.h>
+
+using namespace Malvor;
+using namespace Malvor::Graphics;
+using namespace Malvor::TestSupport;
+
+namespace {
+
+// Adapter identifiers no real adapter has, one per test.
+LUID madeUpAdapter(LONG which) { return LUID{0xFEED0000u + DWORD(which), 0x7EADBEEF}; }
+
+class FormatProbeTest : public TextureTest {
+ protected:
+  LUID realAdapter() {
+    Microsoft::WRL::ComPtr<IDXGIDevice> dxgiDevice;
+    Microsoft::WRL::ComPtr<IDXGIAdapter> adapter;
+    DXGI_ADAPTER_DESC desc{};
+    EXPECT_HRESULT_SUCCEEDED(device.As(&dxgiDevice));
+    EXPECT_HRESULT_SUCCEEDED(dxgiDevice->GetAdapter(&adapter));
+    EXPECT_HRESULT_SUCCEEDED(adapter->GetDesc(&desc));
+    return desc.AdapterLuid;
+  }
+  IDXGIDevice* dxgi() {
+    device.As(&dxgiDevice);
+    return dxgiDevice.Get();
+  }
+  Microsoft::WRL::ComPtr<IDXGIDevice> dxgiDevice;
+};
+
+}  // namespace
+
+TEST(AdapterFormatCache, PicksTheRequestedThenTheFallbackThenBgra) {
+  AdapterFormatCache& cache = AdapterFormatCache::instance();
+  LUID adapter = madeUpAdapter(1);
+  cache.store(adapter, {3, 11});
+  EXPECT_FALSE(cache.isEmpty(adapter));
+  EXPECT_EQ(11u, cache.pick(14, 11, adapter));
+  EXPECT_EQ(3u, cache.pick(14, 12, adapter));
+  EXPECT_EQ(11u, cache.pick(11, 3, adapter));
+  // The first store wins.
+  cache.store(adapter, {14});
+  EXPECT_EQ(11u, cache.pick(14, 11, adapter));
+}
+
+TEST(AdapterFormatCache, AnAdapterWhoseProbeProvedNothingIsEmpty) {
+  AdapterFormatCache& cache = AdapterFormatCache::instance();
+  LUID adapter = madeUpAdapter(2);
+  cache.store(adapter, {});
+  EXPECT_TRUE(cache.isEmpty(adapter));
+  EXPECT_EQ(3u, cache.pick(6, 10, adapter));
+}
+
+TEST(AdapterFormatCache, AnAdapterWithoutEntryPicksFromTheCandidates) {
+  AdapterFormatCache& cache = AdapterFormatCache::instance();
+  LUID adapter = madeUpAdapter(3);
+  EXPECT_FALSE(cache.isEmpty(adapter));
+  EXPECT_EQ((std::vector<uint32>{3, 6, 10, 11, 4, 14}), AdapterFormatCache::candidates());
+  EXPECT_EQ(6u, cache.pick(6, 3, adapter));
+  EXPECT_EQ(14u, cache.pick(15, 14, adapter));
+  EXPECT_EQ(3u, cache.pick(15, 16, adapter));
+}
+
+TEST(AdapterFormatCache, SamePixelsIgnoresTheLowestBitOfEveryByte) {
+  const uint8 white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+  const uint8 nearly[8] = {0xFE, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0xFE};
+  const uint8 off[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFD, 0xFF, 0xFF, 0xFF};
+  EXPECT_TRUE(AdapterFormatCache::samePixels(nearly, 2, white));
+  EXPECT_FALSE(AdapterFormatCache::samePixels(off, 2, white));
+  EXPECT_TRUE(AdapterFormatCache::samePixels(off, 1, white));
+}
+
+TEST_F(FormatProbeTest, BgraTexturesDrawnRightAreProven) {
+  EXPECT_EQ((std::vector<uint32>{3}), AdapterFormatCache::probeFormats(d2dDevice.Get(), device.Get(), {3}));
+  EXPECT_EQ((std::vector<uint32>{3, 3}), AdapterFormatCache::probeFormats(d2dDevice.Get(), device.Get(), {0, 3}));
+}
+
+TEST_F(FormatProbeTest, TooManyCandidatesOrNoDeviceProveNothing) {
+  std::vector<uint32> many(33, 3);
+  EXPECT_TRUE(AdapterFormatCache::probeFormats(d2dDevice.Get(), device.Get(), many).empty());
+  EXPECT_TRUE(AdapterFormatCache::probeFormats(d2dDevice.Get(), nullptr, {3}).empty());
+  EXPECT_TRUE(AdapterFormatCache::probeFormats(d2dDevice.Get(), device.Get(), {12}).empty());
+}
+
+TEST_F(FormatProbeTest, AnAdapterIsProbedOnceAndAnswersItsIdentifier) {
+  AdapterFormatCache& cache = AdapterFormatCache::instance();
+  LUID adapter = cache.probe(d2dDevice.Get(), dxgi());
+  LUID expected = realAdapter();
+  EXPECT_EQ(expected.LowPart, adapter.LowPart);
+  EXPECT_EQ(expected.HighPart, adapter.HighPart);
+  EXPECT_FALSE(cache.isEmpty(adapter));
+  EXPECT_EQ(3u, cache.pick(3, 3, adapter));
+  // A later store for the adapter changes nothing, nor does a second probe.
+  cache.store(adapter, {99});
+  cache.probe(d2dDevice.Get(), dxgi());
+  EXPECT_EQ(3u, cache.pick(99, 99, adapter));
+}
+
+TEST_F(FormatProbeTest, FormatSupportAnswersEachQuery) {
+  EXPECT_EQ(S_OK, checkTextureFormatSupport(d2dDevice.Get(), device.Get(), 3, 3));
+  EXPECT_EQ(E_NOINTERFACE, checkTextureFormatSupport(d2dDevice.Get(), nullptr, 3, 3));
+  EXPECT_EQ(S_FALSE, checkTextureFormatSupport(d2dDevice.Get(), device.Get(), 3, 7));
+  EXPECT_EQ(S_FALSE, checkTextureFormatSupport(d2dDevice.Get(), device.Get(), 3, 0));
+  EXPECT_EQ(d2dContext->IsDxgiFormatSupported(DXGI_FORMAT_B8G8R8A8_UNORM) ? S_OK : S_FALSE,
+            checkTextureFormatSupport(d2dDevice.Get(), device.Get(), 3, 1));
+  EXPECT_EQ(E_NOINTERFACE, checkTextureFormatSupport(nullptr, device.Get(), 3, 1));
+  EXPECT_EQ(S_OK, checkTextureFormatSupport(d2dDevice.Get(), device.Get(), 3, 2));
+  EXPECT_EQ(S_FALSE, checkTextureFormatSupport(d2dDevice.Get(), device.Get(), 12, 2));
+}
+
+TEST(TextureFactory, TheDirect2DFactoryMakesTextureDevicesAndChecksFormats) {
+  IPtr<D2DFactory> factory(new D2DFactory);
+  ASSERT_NE(nullptr, factory->gpuContext());
+  IPtr<IFactoryDirect2DTextures> textures = QueryPtr<IFactoryDirect2DTextures>(static_cast<IFactory2*>(factory.get()));
+  ASSERT_TRUE(textures);
+  Geometry::VSize<int32> size{16, 16};
+  EXPECT_EQ(nullptr, textures->createTextureDrawDevice(&size, 6, false));
+  IPtr<ID2DTextureDrawDevice> device(textures->createTextureDrawDevice(&size, 3, false));
+  ASSERT_TRUE(device);
+  EXPECT_NE(nullptr, device->getDrawDevice());
+  EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(3, 3));
+  EXPECT_EQ(S_FALSE, textures->checkTextureFormatSupport(3, 7));
+  EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(3, 2));
+}
