@@ -133,7 +133,8 @@ LUID AdapterFormatCache::probe(ID2D1Device* d2dDevice, IDXGIDevice* dxgiDevice) 
     if (find(adapter)) return adapter;
   }
   // Probing draws on the GPU: other adapters' lookups must not wait for it.
-  store(adapter, probeFormats(d2dDevice, dxgiDevice, candidates()));
+  std::optional<std::vector<uint32>> proven = probeFormats(d2dDevice, dxgiDevice, candidates());
+  if (proven) store(adapter, std::move(*proven));
   return adapter;
 }
 
@@ -170,14 +171,14 @@ bool AdapterFormatCache::samePixels(const uint8* pixels, uint32 count, const uin
   return true;
 }
 
-std::vector<uint32> AdapterFormatCache::probeFormats(ID2D1Device* d2dDevice, IUnknown* device,
-                                                     const std::vector<uint32>& candidates) {
+std::optional<std::vector<uint32>> AdapterFormatCache::probeFormats(ID2D1Device* d2dDevice, IUnknown* device,
+                                                                    const std::vector<uint32>& candidates) {
+  if (candidates.size() > kMaxCandidates) return std::nullopt;
   std::vector<uint32> proven;
-  if (candidates.empty() || candidates.size() > kMaxCandidates) return proven;
   const int32 width = kCell * int32(candidates.size());
   const Geometry::VSize<int32> size{width, kCell};
   IPtr<ID2DTextureDrawDevice> device2d(D2DTextureDrawDevice::create(d2dDevice, device, &size, 3, false));
-  if (!device2d) return proven;
+  if (!device2d) return std::nullopt;
   IPtr<ITexture> readable(device2d->createTexture(&size, kTextureCpuRead));
   if (!readable) return proven;
   IDrawDevice* drawing = device2d->getDrawDevice();

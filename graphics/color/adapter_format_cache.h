@@ -9,6 +9,7 @@
 #include <dxgi.h>
 
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace Malvor {
@@ -39,10 +40,11 @@ class AdapterFormatCache {
 
   // Draws the candidates through a texture draw device on the Direct2D
   // device and answers the storage formats of those that came back right,
-  // in candidate order. Nothing when there are more than 32 candidates or
-  // no texture draw device can be made.
-  static std::vector<uint32> probeFormats(ID2D1Device* d2dDevice, IUnknown* device,
-                                          const std::vector<uint32>& candidates);
+  // in candidate order (empty when none did). No answer, so that nothing is
+  // stored, when there are more than 32 candidates or no texture draw device
+  // can be made.
+  static std::optional<std::vector<uint32>> probeFormats(ID2D1Device* d2dDevice, IUnknown* device,
+                                                         const std::vector<uint32>& candidates);
   // Whether count pixels (BGRA bytes) equal the 4-byte expected value,
   // every byte compared without its lowest bit.
   static bool samePixels(const uint8* pixels, uint32 count, const uint8 expected[4]);

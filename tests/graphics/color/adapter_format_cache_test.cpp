@@ -82,11 +82,12 @@ TEST_F(FormatProbeTest, BgraTexturesDrawnRightAreProven) {
   EXPECT_EQ((std::vector<uint32>{3, 3}), AdapterFormatCache::probeFormats(d2dDevice.Get(), device.Get(), {0, 3}));
 }
 
-TEST_F(FormatProbeTest, TooManyCandidatesOrNoDeviceProveNothing) {
+TEST_F(FormatProbeTest, TooManyCandidatesOrNoDeviceProbeNothing) {
   std::vector<uint32> many(33, 3);
-  EXPECT_TRUE(AdapterFormatCache::probeFormats(d2dDevice.Get(), device.Get(), many).empty());
-  EXPECT_TRUE(AdapterFormatCache::probeFormats(d2dDevice.Get(), nullptr, {3}).empty());
-  EXPECT_TRUE(AdapterFormatCache::probeFormats(d2dDevice.Get(), device.Get(), {12}).empty());
+  EXPECT_EQ(std::nullopt, AdapterFormatCache::probeFormats(d2dDevice.Get(), device.Get(), many));
+  EXPECT_EQ(std::nullopt, AdapterFormatCache::probeFormats(d2dDevice.Get(), nullptr, {3}));
+  EXPECT_EQ(std::vector<uint32>{}, AdapterFormatCache::probeFormats(d2dDevice.Get(), device.Get(), {12}));
+  EXPECT_EQ(std::vector<uint32>{}, AdapterFormatCache::probeFormats(d2dDevice.Get(), device.Get(), {}));
 }
 
 TEST_F(FormatProbeTest, AnAdapterIsProbedOnceAndAnswersItsIdentifier) {

@@ -77,7 +77,40 @@ struct ReleaseLog {
   }
 };
 
+// A texture that offers only a Direct2D image source.
+class ImageSourceTexture
+    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<ITexture, ID2DDXGIImageSource>> {
+ public:
+  ResultCode reservedSlot3() override { return E_NOTIMPL; }
+  ResultCode reservedSlot4() override { return E_NOTIMPL; }
+  ResultCode getDescription(TextureDescription* out) override {
+    *out = TextureDescription{};
+    out->format = 6;
+    return S_OK;
+  }
+  uint16 getPlaneCount() override { return 2; }
+  ResultCode lock(PlaneData*, int32, bool) override { return E_NOTIMPL; }
+  ResultCode unlock() override { return E_NOTIMPL; }
+  ID2D1ImageSource* getImageSource(ID2D1DeviceContext2* context) override {
+    ++asked;
+    return nullptr;
+  }
+  int asked = 0;
+};
+
 }  // namespace
+
+TEST_F(TextureDrawDeviceTest, WithoutImageSourcesAnImageSourceTextureCannotBeDrawn) {
+  ASSERT_EQ(S_OK, drawDevice->beginDraw(nullptr));
+  IPtr<IDrawDeviceTextureV2> textures = QueryPtr<IDrawDeviceTextureV2>(drawDevice->getDrawDevice());
+  ImageSourceTexture texture;
+  ReleaseLog log;
+  EXPECT_EQ(E_NOINTERFACE, textures->drawTexture(&texture, {0, 0, 4, 4}, {0, 0, 4, 4}, 1.0, ReleaseLog::callback, &log));
+  ASSERT_EQ(S_OK, drawDevice->endDraw(nullptr));
+  EXPECT_EQ(0, log.calls);
+  Microsoft::WRL::ComPtr<ID2D1DeviceContext2> thirdGeneration;
+  if (FAILED(d2dContext.As(&thirdGeneration))) EXPECT_EQ(0, texture.asked);
+}
 
 TEST_F(TextureDrawDeviceTest, OnlyRgbFormatsMakeADevice) {
   Geometry::VSize<int32> size{8, 8};
