@@ -79,6 +79,8 @@ ResultCode TextureDXGIBitmapImpl::create(ID3D11Device* device, const int32 size[
   if (width % format->alignX() != 0 || height % format->alignY() != 0) return E_INVALIDARG;
   if (announcedRowPitch(*format, width) == 0 && width != 0) return E_INVALIDARG;
 
+  // Every usage but the two CPU ones is a GPU texture, and says so.
+  if (usage != kTextureCpuRead && usage != kTextureCpuWrite) usage = kTextureGpu;
   IPtr<TextureDXGIBitmapImpl> texture(new (std::nothrow) TextureDXGIBitmapImpl(*format, width, height, usage));
   if (!texture || !texture->createTextures(device)) return E_INVALIDARG;
 

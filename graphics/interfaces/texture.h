@@ -78,9 +78,9 @@ class IDrawDeviceTextureV2 : public FUnknown {
     // Slot 9: copies the planes' pixels into the rectangle rect (x, y,
     // width, height in luma pixels, rounded down to the chroma alignment) of
     // a CPU-writable texture, each record's rows taken from its first byte.
-    // The texture is mapped with discard: a write that covers less than a
-    // whole plane leaves the rest of that plane undefined, so write whole
-    // planes (or all of a frame's rectangles in one lock).
+    // The texture is mapped with discard: whatever a write does not cover
+    // (the rest of a plane, or a plane without a record) becomes undefined,
+    // so write whole frames, or use lock to fill several rectangles.
     // Each record names its plane once, has that plane's bytes per pixel and
     // can hold the rectangle's right and bottom edge (scaled to its plane).
     // E_INVALIDARG for a record that breaks this, a rectangle with a negative

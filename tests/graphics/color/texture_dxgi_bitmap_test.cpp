@@ -325,6 +325,13 @@ TEST_F(TextureTest, QueriesAndReservedSlotsAnswerAsAHostExpects) {
   EXPECT_EQ(nullptr, image->getTexture(1));
 }
 
+TEST_F(TextureTest, AnyOtherUsageMakesAGpuTexture) {
+  IPtr<ITexture2> texture = makeTexture(3, 8, 8, 7);
+  EXPECT_EQ(kTextureGpu, QueryPtr<ID2DDXGIBitmap>(texture.get())->getUsage());
+  void* view = nullptr;
+  EXPECT_EQ(S_OK, QueryPtr<ID3D11Image>(texture.get())->getResourceView(0, false, &view));
+}
+
 TEST_F(TextureTest, ResourceViewsAreCachedForGpuTexturesOnly) {
   IPtr<ITexture2> gpu = makeTexture(11, 8, 8, kTextureGpu);
   IPtr<ITexture2> writable = makeTexture(11, 8, 8, kTextureCpuWrite);
