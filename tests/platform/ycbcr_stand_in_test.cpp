@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Malvor;
 using namespace Malvor::Graphics;
 using namespace Malvor::TestSupport;
@@ -106,6 +109,37 @@ TEST_F(YCbCrStandInTest, SdrColourManagementKeepsWhiteAndGrey) {
     ASSERT_EQ(256u, managed.size());
     ASSERT_EQ(256u, plain.size());
     EXPECT_LE(channelDistance(plain[100], managed[100]), 2) << std::hex << plain[100] << " " << managed[100];
+  }
+}
+
+// The shaders against the CPU conversion: the Y'CbCr block of the buffer
+// gives R'G'B', which the CPU converts from the full-range form of the source.
+TEST_F(YCbCrStandInTest, HdrAndWideGamutSourcesMatchTheCpuConversion) {
+  constexpr ColorSpaceDescriptor kSrgbFull = 0x00010D01;
+  const ColorSpaceDescriptor sources[] = {0x01091209, 0x01091009, 0x01090109, 0x01010101};
+  const uint8_t values[][3] = {{64, 128, 128}, {128, 128, 128}, {200, 128, 128}, {100, 150, 90}, {150, 90, 170}};
+  for (ColorSpaceDescriptor source : sources) {
+    YCbCrConstants::Buffer buffer = YCbCrConstants::buildBuffer(source, kSrgbFull, 8, 1.0f, 96.0f);
+    for (const uint8_t* v : values) {
+      Planes planes = makeNv12Like(device.Get(), 16, 16, v[0], v[1], v[2]);
+      std::vector<uint32_t> texels = convert(planes, 2, {0, 0, 16, 16}, source, kSrgbFull);
+      ASSERT_EQ(256u, texels.size());
+      const float* b = buffer.ycbcr;
+      float ycc[3] = {v[0] / 255.0f + b[12], v[1] / 255.0f + b[13], v[2] / 255.0f + b[14]};
+      float rgb[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+      for (int c = 0; c < 3; ++c)
+        rgb[c] = ycc[0] * b[c] + ycc[1] * b[4 + c] + ycc[2] * b[8 + c];
+      float out[4];
+      ColorSpaceManagement::convert(source & 0x00FFFFFF, kSrgbFull, rgb, out);
+      uint32_t expected = 0xFF000000;
+      for (int c = 0; c < 3; ++c) {
+        float level = std::round(std::min(std::max(out[c], 0.0f), 1.0f) * 255.0f);
+        expected |= uint32_t(level) << (16 - 8 * c);
+      }
+      EXPECT_LE(channelDistance(expected, texels[136]), 2)
+          << std::hex << source << ": " << texels[136] << " for " << expected << " from " << std::dec << int(v[0])
+          << "," << int(v[1]) << "," << int(v[2]);
+    }
   }
 }
 
