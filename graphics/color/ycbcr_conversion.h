@@ -15,9 +15,11 @@
 #include <memory>
 
 namespace Malvor {
-namespace Graphics {
-
+namespace Platform {
 class YCbCrStandIn;
+}
+
+namespace Graphics {
 
 // One conversion request. Every pointer is borrowed for the call.
 struct YCbCrSource {
@@ -66,11 +68,13 @@ class YCbCrConversion {
 
  private:
   ResultCode convertWithEffect(ID2D1DeviceContext* context, const YCbCrSource& source, YCbCrImage& out);
+  ResultCode convertWithStandIn(ID2D1DeviceContext* context, ID3D11Device* device, const YCbCrSource& source,
+                                YCbCrImage& out);
 
   Microsoft::WRL::ComPtr<ID2D1Effect> planarEffect;
   Microsoft::WRL::ComPtr<ID2D1Effect> packedEffect;
   bool effectsAbsent = false;  // creating a custom effect answered that they are not offered
-  std::unique_ptr<YCbCrStandIn> standIn;
+  std::unique_ptr<Platform::YCbCrStandIn> standIn;
 };
 
 }  // namespace Graphics
