@@ -97,7 +97,7 @@ class D2DExtensionsTest : public D2DDrawDeviceTest {
 
 }  // namespace
 
-TEST_F(D2DExtensionsTest, AnswersTheExtensionInterfacesInOrder) {
+TEST_F(D2DExtensionsTest, AnswersEveryExtensionInterfaceAndFUnknownAsItsMainOne) {
   const uint8* answered[] = {fuidData(IDrawDeviceExt1::iid),        fuidData(IDrawDeviceExt2::iid),
                              fuidData(IColorspace::iid),            fuidData(IDrawDeviceGradient::iid),
                              fuidData(ID2DDrawDevice::iid),         fuidData(ITextDevice::iid),
