@@ -271,7 +271,7 @@ class D2DDrawDevice
   std::vector<State> states;
   uint32 flags = 0;
   HDC ownedDC = nullptr;
-  ColorSpaceDescriptor colorspace = 0x01020202;
+  ColorSpaceDescriptor colorspace = 0x01020202;  // the target of Y'CbCr conversion
   std::vector<PostPassCallback> postPassCallbacks;
   DestroyCallback destroyCallback;
   // The Direct3D device textures are made on: the one the device's creator
