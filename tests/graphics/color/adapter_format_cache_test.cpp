@@ -129,4 +129,9 @@ TEST(TextureFactory, TheDirect2DFactoryMakesTextureDevicesAndChecksFormats) {
   EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(3, 3));
   EXPECT_EQ(S_FALSE, textures->checkTextureFormatSupport(3, 7));
   EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(3, 2));
+  // Drawn right through the YCbCr conversion, so proven.
+  EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(6, 2));
+  EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(14, 2));
+  // A public code proven only as its storage format.
+  EXPECT_EQ(S_FALSE, textures->checkTextureFormatSupport(4, 2));
 }

@@ -1,6 +1,7 @@
 #include "tests/graphics/color/texture_fixture.h"
 
 #include "graphics/color/texture_dxgi_bitmap_impl.h"
+#include "graphics/color/ycbcr_effect.h"
 #include "graphics/d2d/d2d_native_interfaces.h"
 
 #include <dxgi.h>
@@ -19,6 +20,9 @@ void TextureTest::SetUp() {
   D2D1_FACTORY_OPTIONS options{};
   ASSERT_HRESULT_SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_MULTI_THREADED, __uuidof(ID2D1Factory1), &options,
                                              reinterpret_cast<void**>(d2dFactory.GetAddressOf())));
+  // As the library's own factories do, so that Y'CbCr textures find the effect
+  // (or learn that custom effects are absent).
+  ASSERT_HRESULT_SUCCEEDED(YCbCrEffect::registerEffects(d2dFactory.Get()));
   Microsoft::WRL::ComPtr<IDXGIDevice> dxgiDevice;
   ASSERT_HRESULT_SUCCEEDED(device.As(&dxgiDevice));
   ASSERT_HRESULT_SUCCEEDED(d2dFactory->CreateDevice(dxgiDevice.Get(), &d2dDevice));

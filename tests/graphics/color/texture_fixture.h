@@ -1,5 +1,5 @@
 // Set-up of the GPU texture tests: a Direct3D 11 device with BGRA support
-// and a Direct2D device context on it.
+// and a Direct2D device context on it, the YCbCr effect registered.
 #pragma once
 
 #include "foundation/funknown.h"
