@@ -287,3 +287,22 @@ TEST_F(TextureDrawDeviceTest, ADeviceWithoutDirect3DBehindItMakesNoTextures) {
   EXPECT_EQ(E_INVALIDARG, textures->createTexture(&description, &made));
   EXPECT_EQ(nullptr, made);
 }
+
+TEST_F(TextureDrawDeviceTest, ADeviceOnADxgiSurfaceFindsItsDirect3DDevice) {
+  IPtr<ITexture2> target = makeTexture(3, 8, 8, kTextureGpu);
+  IPtr<ID2DDXGIBitmap> bitmaps = QueryPtr<ID2DDXGIBitmap>(target.get());
+  ID2D1Bitmap1* bitmap = nullptr;
+  ASSERT_EQ(1u, bitmaps->acquireD2DBitmaps(d2dContext.Get(), true, &bitmap, 1));
+  d2dContext->SetTarget(bitmap);
+  IPtr<IDrawDevice> onSurface(D2DDrawDevice::createForRenderTarget(d2dContext.Get()));
+  IPtr<IDrawDeviceTextureV2> textures = QueryPtr<IDrawDeviceTextureV2>(onSurface.get());
+  TextureDescription description;
+  EXPECT_EQ(S_OK, textures->checkTextureFormat(16, 16, 3, 0, &description));
+  ITexture* made = nullptr;
+  EXPECT_EQ(S_OK, textures->createTexture(&description, &made));
+  IPtr<ITexture> texture(made);
+  EXPECT_TRUE(texture);
+  onSurface.reset();
+  d2dContext->SetTarget(nullptr);
+  EXPECT_EQ(S_OK, bitmaps->releaseD2DBitmaps());
+}
