@@ -89,7 +89,13 @@ ResultCode D2DDrawDevice::drawTexture(ITexture* texture, const Geometry::VRect<d
     if (!imageSource) return E_NOINTERFACE;
   }
 
-  if (callback) addPostPassCallback([callback, texture, userData] { callback(texture, userData); });
+  // The texture (and so its bitmaps) stays alive until the pass has ended,
+  // even when the client lets go of it at once.
+  texture->addRef();
+  addPostPassCallback([callback, texture, userData] {
+    if (callback) callback(texture, userData);
+    texture->release();
+  });
   // Nothing to stretch from or into.
   if (sourceRect.width == 0 || sourceRect.height == 0 || destRect.width == 0 || destRect.height == 0) return S_OK;
 

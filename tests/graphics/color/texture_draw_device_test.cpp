@@ -222,8 +222,12 @@ TEST_F(TextureDrawDeviceTest, DrawsAnRgbTextureStretchedAndCallsBackAfterThePass
   ReleaseLog log;
   ASSERT_EQ(S_OK, textures->drawTexture(source.get(), {0, 0, 4, 4}, {8, 2, 16, 8}, 1.0, ReleaseLog::callback, &log));
   EXPECT_EQ(0, log.calls);
+  EXPECT_EQ(3u, source->addRef());  // the test's, the pass's and this one
+  source->release();
   ASSERT_EQ(S_OK, drawDevice->endDraw(readable.get()));
   EXPECT_EQ(1, log.calls);
+  EXPECT_EQ(2u, source->addRef());  // the pass let go
+  source->release();
   EXPECT_EQ(static_cast<ITexture*>(source.get()), log.texture);
   EXPECT_EQ(0xFFFF0000u, pixel(readable.get(), 12, 6));
   EXPECT_EQ(0xFFFF0000u, pixel(readable.get(), 22, 8));
@@ -232,6 +236,24 @@ TEST_F(TextureDrawDeviceTest, DrawsAnRgbTextureStretchedAndCallsBackAfterThePass
   EXPECT_EQ(0xFF0000FFu, pixel(readable.get(), 12, 12));
   // The drawn texture can be written again after the pass.
   EXPECT_EQ(S_OK, source->writePlanes(&red.record, 1, whole));
+}
+
+TEST_F(TextureDrawDeviceTest, ATextureReleasedDuringThePassLivesUntilItsEnd) {
+  IPtr<ITexture2> source = makeTexture(3, 4, 4, kTextureCpuWrite);
+  PlaneBuffer red(0, 4, 4, 4);
+  for (size_t i = 0; i < red.bytes.size(); i += 4) {
+    red.bytes[i + 2] = 0xFF;
+    red.bytes[i + 3] = 0xFF;
+  }
+  const int32 whole[4] = {0, 0, 4, 4};
+  ASSERT_EQ(S_OK, source->writePlanes(&red.record, 1, whole));
+  IPtr<ITexture> readable = readableCopy();
+  ASSERT_EQ(S_OK, drawDevice->beginDraw(nullptr));
+  IPtr<IDrawDeviceTextureV2> textures = QueryPtr<IDrawDeviceTextureV2>(drawDevice->getDrawDevice());
+  ASSERT_EQ(S_OK, textures->drawTexture(source.get(), {0, 0, 4, 4}, {0, 0, 8, 8}, 1.0, nullptr, nullptr));
+  source.reset();
+  ASSERT_EQ(S_OK, drawDevice->endDraw(readable.get()));
+  EXPECT_EQ(0xFFFF0000u, pixel(readable.get(), 4, 4));
 }
 
 TEST_F(TextureDrawDeviceTest, EmptyRectanglesDrawNothingButStillCallBack) {
