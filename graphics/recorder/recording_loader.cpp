@@ -10,6 +10,7 @@
 #include "graphics/recorder/draw_recorder_factory.h"
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace Malvor {
@@ -73,6 +74,23 @@ void DrawRecorderFactory::instantiateFonts(InstantiationContext& context) {
 
 namespace {
 
+// Back ends build paths in single precision; Wine's Direct2D crashes closing
+// a figure with a point beyond that range.
+bool drawable(const Geometry::VPoint<double>& p) {
+  constexpr double kLimit = std::numeric_limits<float>::max();
+  return std::fabs(p.x) <= kLimit && std::fabs(p.y) <= kLimit;
+}
+
+bool drawable(const GraphicsPath& path) {
+  for (const IPtr<GraphicsPathFigure>& figure : path.figures) {
+    if (!figure) continue;
+    if (!drawable(figure->startPoint)) return false;
+    for (const IPtr<GraphicsPathLine>& line : figure->lines)
+      if (line && (!drawable(line->to) || !drawable(line->control1) || !drawable(line->control2))) return false;
+  }
+  return true;
+}
+
 void buildFigures(IGraphicsPathAccessor& sink, const GraphicsPath& path) {
   for (const IPtr<GraphicsPathFigure>& figure : path.figures) {
     if (!figure) continue;
@@ -96,6 +114,11 @@ void DrawRecorderFactory::instantiatePaths(InstantiationContext& context) {
   if (!context.document.graphicsPaths) return;
   PathArray made;
   for (const IPtr<GraphicsPath>& recorded : context.document.graphicsPaths->getItems()) {
+    // A path with a point no back end can hold is a path that cannot be made.
+    if (recorded && !drawable(*recorded)) {
+      made.push_back(IPtr<IGraphicsPath>());
+      continue;
+    }
     IPtr<IGraphicsPath> path(context.target.createGraphicsPath());
     if (path && recorded) {
       // Releasing the accessor ends the edit.

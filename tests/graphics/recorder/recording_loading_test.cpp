@@ -172,3 +172,21 @@ TEST(RecordingLoading, LoadedDataReplaysWithItsResources) {
   EXPECT_EQ(player->play(device.get(), data.get(), 100, 0), S_OK);
   EXPECT_EQ(device->log, (Strings{"drawPath 2", "drawLinearGradient 0,0 0,0 1 0", "setClip 1,2,3,4"}));
 }
+
+TEST(RecordingLoading, APathWithAPointBeyondSinglePrecisionIsNotMade) {
+  Loader loader;
+  IPtr<IDrawDataPrivate> data = loader.load(recordingWith(
+      "<GraphicsPathList><GraphicsPath><Figure startPoint=\"1e308,0\" /></GraphicsPath>"
+      "<GraphicsPath resID=\"1\"><Figure><GraphicsPathLine to=\"nan,1\" pointsUsed=\"1\" /></Figure></GraphicsPath>"
+      "<GraphicsPath resID=\"2\"><Figure><GraphicsPathLine control2=\"0,-inf\" pointsUsed=\"1\" /></Figure>"
+      "</GraphicsPath><GraphicsPath resID=\"3\"><Figure startPoint=\"3e38,-3e38\" /></GraphicsPath>"
+      "</GraphicsPathList>"));
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->getPaths().size(), 4u);
+  EXPECT_FALSE(data->getPaths()[0]);
+  EXPECT_FALSE(data->getPaths()[1]);
+  EXPECT_FALSE(data->getPaths()[2]);
+  EXPECT_TRUE(data->getPaths()[3]);
+  EXPECT_EQ(loader.factory->log,
+            (Strings{"createGraphicsPath", "beginEdit", "beginFigure 3e+38,-3e+38", "closeFigure open", "endEdit"}));
+}
