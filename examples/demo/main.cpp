@@ -1,6 +1,7 @@
 // The demo host: loads drawlith.dll like any application would, finds both
 // exported functions, reports what every back-end name gives, and saves a
 // scene drawn with the Direct2D back end as a PNG file.
+#include "examples/demo/demo_recording.h"
 #include "examples/demo/scene_png.h"
 #include "graphics/interfaces/drawlith.h"
 #include "graphics/interfaces/ifactory.h"
@@ -36,6 +37,7 @@ int main() {
     if (!DemoHost::saveScenePng(d2d, L"drawlith_demo.png")) result = 1;
     d2d->release();
   }
+  if (!DemoHost::saveRecordingDemo(create2)) result = 1;
   FreeLibrary(library);
   return result;
 }

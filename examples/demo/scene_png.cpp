@@ -1,46 +1,24 @@
 #include "examples/demo/scene_png.h"
 
 #include "examples/demo/host_file_stream.h"
+#include "examples/demo/host_object_list.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/codec.h"
 #include "graphics/interfaces/drawdevice.h"
-#include "graphics/interfaces/recorder.h"
 
 #include <cstdio>
 #include <cwchar>
-#include <vector>
 
 using namespace Malvor;
 using namespace Malvor::Graphics;
 
 namespace DemoHost {
 
-namespace {
-
-constexpr int kWidth = 256;
-constexpr int kHeight = 160;
-
-// The host's list that the bitmap factory fills with its codecs.
-class ObjectList : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IObjectList>> {
- public:
-  int32 getCount() override { return int32(objects.size()); }
-  FUnknown* getAt(int32 index) override {
-    return index >= 0 && index < getCount() ? objects[size_t(index)].get() : nullptr;
-  }
-  ResultCode add(FUnknown* object) override {
-    objects.push_back(IPtr<FUnknown>::share(object));
-    return S_OK;
-  }
-
- private:
-  std::vector<IPtr<FUnknown>> objects;
-};
-
 // A white sky, a sun, a hill and a frame.
 void drawScene(IDrawDevice* device) {
   device->setBrushColor(0xFFF0F4FF);
-  device->drawRect({0, 0, kWidth, kHeight}, kDrawFill);
+  device->drawRect({0, 0, kSceneWidth, kSceneHeight}, kDrawFill);
   device->setBrushColor(0xFFFFC020);
   device->drawEllipse({170, 20, 50, 50}, kDrawFill);
   device->setBrushColor(0xFF3C9040);
@@ -48,8 +26,10 @@ void drawScene(IDrawDevice* device) {
   device->setPenWidth(3);
   device->drawEllipse({-60, 100, 380, 160}, kDrawFill | kDrawFrame);
   device->setPenColor(0xFF203060);
-  device->drawRect({1.5, 1.5, kWidth - 3, kHeight - 3}, kDrawFrame);
+  device->drawRect({1.5, 1.5, kSceneWidth - 3, kSceneHeight - 3}, kDrawFrame);
 }
+
+namespace {
 
 IPtr<IBitmapCodec> findEncoder(IBitmapFactory* bitmaps, const wchar_t* extension) {
   IPtr<ObjectList> list(new ObjectList);
@@ -65,31 +45,32 @@ IPtr<IBitmapCodec> findEncoder(IBitmapFactory* bitmaps, const wchar_t* extension
 
 }  // namespace
 
-bool saveScenePng(IFactory2* factory, const wchar_t* path) {
+bool saveDrawingPng(IFactory2* factory, const std::function<void(IDrawDevice*)>& draw, const wchar_t* path,
+                    const char* what) {
   IBitmapFactory* bitmaps = factory->getBitmapFactory();
   QueryPtr<IBitmapFactoryWin> windowsBitmaps(bitmaps);
   QueryPtr<IFactoryWin> windowsFactory(factory);
   if (!windowsBitmaps || !windowsFactory) {
-    std::printf("  scene: this factory has no Windows bitmap factory\n");
+    std::printf("  %s: this factory has no Windows bitmap factory\n", what);
     return false;
   }
 
-  // The scene is drawn into a DIB section through a device-context device.
+  // The picture is drawn into a DIB section through a device-context device.
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biWidth = kSceneWidth;
+  info.bmiHeader.biHeight = -kSceneHeight;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ previous = SelectObject(dc, dib);
-  if (IDrawDevice* device = windowsFactory->createDrawDeviceHDC(dc, {0, 0, kWidth, kHeight}, 0)) {
-    drawScene(device);
+  if (IDrawDevice* device = windowsFactory->createDrawDeviceHDC(dc, {0, 0, kSceneWidth, kSceneHeight}, 0)) {
+    draw(device);
     device->release();  // finishes the drawing
   } else {
-    std::printf("  scene: no draw device for a device context; the picture stays blank\n");
+    std::printf("  %s: no draw device for a device context; the picture stays blank\n", what);
   }
   SelectObject(dc, previous);
   DeleteDC(dc);
@@ -101,8 +82,10 @@ bool saveScenePng(IFactory2* factory, const wchar_t* path) {
   IPtr<FileStream> file(FileStream::create(path));
   bool saved = picture && encoder && file && encoder->addFrame(picture, nullptr) == S_OK &&
                encoder->commit(file) == S_OK;
-  std::printf("  scene: %s %ls\n", saved ? "saved as" : "could not be saved as", path);
+  std::printf("  %s: %s %ls\n", what, saved ? "saved as" : "could not be saved as", path);
   return saved;
 }
+
+bool saveScenePng(IFactory2* factory, const wchar_t* path) { return saveDrawingPng(factory, drawScene, path, "scene"); }
 
 }  // namespace DemoHost
