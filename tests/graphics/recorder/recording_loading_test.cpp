@@ -89,12 +89,14 @@ TEST(RecordingLoading, FontsAreFoundByNameElseAsSegoeUiElseLeaveANullEntry) {
   loader.factory->families = {"Arial", "Segoe UI"};
   const std::string fonts =
       "<FontList><Font name=\"Arial\" height=\"12\" style=\"1\" />"
-      "<Font resID=\"1\" name=\"Nowhere\" height=\"9.5\" style=\"2\" /></FontList>";
+      "<Font resID=\"1\" name=\"Nowhere\" height=\"9.5\" style=\"2\" />"
+      "<Font resID=\"2\" name=\"Arial\" height=\"20\" /></FontList>";
   IPtr<IDrawDataPrivate> data = loader.load(recordingWith(fonts));
   ASSERT_TRUE(data);
   EXPECT_EQ(loader.factory->log, (Strings{"findFamily Arial", "createFontFace 12 1", "findFamily Nowhere",
-                                          "findFamily Segoe UI", "createFontFace 9.5 2"}));
-  ASSERT_EQ(data->getFonts().size(), 2u);
+                                          "findFamily Segoe UI", "createFontFace 9.5 2", "findFamily Arial",
+                                          "createFontFace 20 0"}));
+  ASSERT_EQ(data->getFonts().size(), 3u);
   ASSERT_TRUE(data->getFonts()[1]);
   EXPECT_EQ(data->getFonts()[1]->getSize(), 9.5);
 
@@ -102,9 +104,11 @@ TEST(RecordingLoading, FontsAreFoundByNameElseAsSegoeUiElseLeaveANullEntry) {
   bare.factory->families = {"Arial"};
   data = bare.load(recordingWith(fonts));
   ASSERT_TRUE(data);
-  ASSERT_EQ(data->getFonts().size(), 2u);
+  ASSERT_EQ(data->getFonts().size(), 3u);
   EXPECT_TRUE(data->getFonts()[0]);
   EXPECT_FALSE(data->getFonts()[1]);
+  ASSERT_TRUE(data->getFonts()[2]);
+  EXPECT_EQ(data->getFonts()[2]->getSize(), 20);
 
   Loader without;
   without.factory->withFontCollection = false;
