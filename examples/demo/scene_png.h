@@ -2,18 +2,13 @@
 // a bitmap and saved as a PNG file through the factory's own encoder.
 #pragma once
 
+#include "examples/demo/scene.h"
 #include "graphics/interfaces/drawdevice.h"
 #include "graphics/interfaces/factory.h"
 
 #include <functional>
 
 namespace DemoHost {
-
-constexpr int kSceneWidth = 256;
-constexpr int kSceneHeight = 160;
-
-// Draws the scene, kSceneWidth x kSceneHeight, onto any device.
-void drawScene(Malvor::Graphics::IDrawDevice* device);
 
 // Lets draw paint a kSceneWidth x kSceneHeight picture through a
 // device-context device of factory and writes it to path as PNG through the
