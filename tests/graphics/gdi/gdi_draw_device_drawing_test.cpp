@@ -360,3 +360,25 @@ TEST_F(GdiDeviceDrawing, DevicesKeepTheGdiPlusFactoryTheyDrawTextWith) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GdiDeviceDrawing, GdiPlusDrawsUnderTheDeviceTransformAndClip) {
+  paint(40, 12, [](IDrawDevice* device) {
+    Geometry::VTransform<double> shift;
+    shift.dx = 10;
+    device->concatTransformMatrix(shift);
+    device->setClip({0, 0, 20, 12});  // device pixels 10 to 30
+    device->setBrushColor(0x80FF0000);
+    EXPECT_EQ(S_OK, device->drawEllipse({0, 1, 10, 10}, kDrawFill));
+    device->setBrushColor(kBlue);
+    device->setDrawAntialiased(true);
+    EXPECT_EQ(S_OK, device->drawEllipse({16, 1, 10, 10}, kDrawFill));
+  });
+  EXPECT_NE(kWhite, pixel(15, 6));
+  EXPECT_EQ(kWhite, pixel(5, 6));
+  EXPECT_EQ(kBlue, pixel(29, 6));
+  EXPECT_EQ(kWhite, pixel(31, 6));
+}
+
+}  // namespace
