@@ -288,7 +288,7 @@ bool GdiDrawDevice::selectPen() {
   releaseGdiPlusHelper();
   const COLORREF color = toCOLORREF(gdiColor(current.penColor));
   const LineStyle& style = current.lineStyle;
-  const int32 width = truncToInt(current.penWidth);
+  const int32 width = std::max(truncToInt(current.penWidth), 0);
   if (style == LineStyle() && current.penWidth < 3.0) {
     LOGPEN description = {PS_SOLID, {width, 0}, color};
     pen = CreatePenIndirect(&description);
@@ -308,7 +308,7 @@ bool GdiDrawDevice::selectPen() {
     DWORD dashes[LineStyle::kMaxDashes] = {};
     const uint32 dashCount = std::min<uint32>(style.dashCount, LineStyle::kMaxDashes);
     for (uint32 i = 0; i < dashCount; ++i) dashes[i] = DWORD(std::max(truncToInt(style.dashLengths[i]), 0));
-    pen = ExtCreatePen(penStyle, DWORD(std::max(width, 0)), &solid, dashCount, dashCount ? dashes : nullptr);
+    pen = ExtCreatePen(penStyle, DWORD(width), &solid, dashCount, dashCount ? dashes : nullptr);
   }
   if (pen) SelectObject(drawingDC, pen);
   return pen != nullptr;

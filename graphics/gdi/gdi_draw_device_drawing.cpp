@@ -204,7 +204,7 @@ ResultCode GdiDrawDevice::drawText(const char16* text, const Geometry::VPoint<do
   if (!text || !gdiFont) return E_INVALIDARG;
   releaseGdiPlusHelper();
   SelectObject(drawingDC, gdiFont->getHFONT());
-  SetTextColor(drawingDC, toCOLORREF(color));
+  SetTextColor(drawingDC, toCOLORREF(gdiColor(color)));
   SetBkMode(drawingDC, TRANSPARENT);
   TextOutW(drawingDC, truncToInt(position.x), truncToInt(position.y), text, textLength(text));
   addDirtyClip();

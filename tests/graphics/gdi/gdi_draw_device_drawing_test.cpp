@@ -382,3 +382,55 @@ TEST_F(GdiDeviceDrawing, GdiPlusDrawsUnderTheDeviceTransformAndClip) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GdiDeviceDrawing, BlackGdiTextOnATransparentBitmapEndsUpOpaque) {
+  IPtr<IFontFace> face = font(16);
+  ASSERT_TRUE(face);
+  paint(60, 24, 0, [&](IDrawDevice* device) {
+    EXPECT_EQ(S_OK, QueryPtr<ITextDevice>(device)->drawText(L"Hello", {2, 2}, face, kBlack));
+  });
+  int opaque = 0, other = 0;
+  for (int y = 0; y < 24; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const uint32 p = pixel(x, y);
+      if (p >> 24 == 0xFF)
+        ++opaque;
+      else if (p != 0)
+        ++other;
+    }
+  EXPECT_GT(opaque, 20);
+  EXPECT_EQ(0, other);
+  EXPECT_EQ(0u, pixel(59, 23));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GdiDeviceDrawing, EllipsesAreAntialiasedEvenWhenTheDeviceIsNot) {
+  DRAWLITH_SKIP_UNDER_WINE("GDI+ SmoothingModeAntiAlias draws aliased geometry");
+  paint(30, 30, [](IDrawDevice* device) {
+    device->setDrawAntialiased(false);
+    device->setBrushColor(kRed);
+    EXPECT_EQ(S_OK, device->drawEllipse({2, 2, 25, 25}, kDrawFill));
+  });
+  int blended = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) blended += pixel(x, y) != kWhite && pixel(x, y) != kRed;
+  EXPECT_GT(blended, 10);
+}
+
+TEST_F(GdiDeviceDrawing, ADeviceContextHandedOverIsDeletedAtTheEnd) {
+  HDC dc = CreateCompatibleDC(nullptr);
+  ASSERT_NE(nullptr, dc);
+  {
+    IPtr<IDrawDevice> device(win()->createDrawDeviceHDC(dc, {0, 0, 10, 10}, 1));
+    ASSERT_TRUE(device);
+    EXPECT_EQ(OBJ_MEMDC, DWORD(GetObjectType(dc)));
+  }
+  EXPECT_EQ(0u, DWORD(GetObjectType(dc)));
+}
+
+}  // namespace
