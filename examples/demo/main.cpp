@@ -1,16 +1,23 @@
 // The demo host: loads drawlith.dll like any application would, finds both
-// exported functions, reports what every back-end name gives, and saves a
-// scene drawn with the Direct2D back end as a PNG file.
+// exported functions, reports what every back-end name gives, saves a scene
+// drawn with the Direct2D back end as a PNG file, and shows the scene in a
+// window painted through the default back end.
+//
+// The window closes itself after three seconds; run with --keep-open to keep
+// it until it is closed.
+#include "examples/demo/demo_window.h"
 #include "examples/demo/scene_png.h"
 #include "graphics/interfaces/drawlith.h"
 #include "graphics/interfaces/ifactory.h"
 #include "graphics/interfaces/oldcompat.h"
 
 #include <cstdio>
+#include <cstring>
 
 using namespace Malvor;
 
-int main() {
+int main(int argc, char** argv) {
+  bool keepOpen = argc > 1 && std::strcmp(argv[1], "--keep-open") == 0;
   HMODULE library = LoadLibraryW(L"drawlith.dll");
   if (!library) {
     std::printf("could not load drawlith.dll (error %lu)\n", GetLastError());
@@ -35,6 +42,10 @@ int main() {
   if (auto* d2d = static_cast<Graphics::IFactory2*>(create2(fuidData(Graphics::IFactory2::iid), "D2D"))) {
     if (!DemoHost::saveScenePng(d2d, L"drawlith_demo.png")) result = 1;
     d2d->release();
+  }
+  if (auto* standard = static_cast<Graphics::IFactory2*>(create2(fuidData(Graphics::IFactory2::iid), "default"))) {
+    if (!DemoHost::showSceneWindow(standard, keepOpen ? 0 : 3)) result = 1;
+    standard->release();
   }
   FreeLibrary(library);
   return result;

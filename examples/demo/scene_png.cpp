@@ -1,6 +1,7 @@
 #include "examples/demo/scene_png.h"
 
 #include "examples/demo/host_file_stream.h"
+#include "examples/demo/scene.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/codec.h"
@@ -18,8 +19,8 @@ namespace DemoHost {
 
 namespace {
 
-constexpr int kWidth = 256;
-constexpr int kHeight = 160;
+constexpr int kWidth = kSceneWidth;
+constexpr int kHeight = kSceneHeight;
 
 // The host's list that the bitmap factory fills with its codecs.
 class ObjectList : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IObjectList>> {
@@ -36,20 +37,6 @@ class ObjectList : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCoun
  private:
   std::vector<IPtr<FUnknown>> objects;
 };
-
-// A white sky, a sun, a hill and a frame.
-void drawScene(IDrawDevice* device) {
-  device->setBrushColor(0xFFF0F4FF);
-  device->drawRect({0, 0, kWidth, kHeight}, kDrawFill);
-  device->setBrushColor(0xFFFFC020);
-  device->drawEllipse({170, 20, 50, 50}, kDrawFill);
-  device->setBrushColor(0xFF3C9040);
-  device->setPenColor(0xFF205020);
-  device->setPenWidth(3);
-  device->drawEllipse({-60, 100, 380, 160}, kDrawFill | kDrawFrame);
-  device->setPenColor(0xFF203060);
-  device->drawRect({1.5, 1.5, kWidth - 3, kHeight - 3}, kDrawFrame);
-}
 
 IPtr<IBitmapCodec> findEncoder(IBitmapFactory* bitmaps, const wchar_t* extension) {
   IPtr<ObjectList> list(new ObjectList);

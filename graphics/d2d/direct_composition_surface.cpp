@@ -87,7 +87,10 @@ DirectCompositionSurfaceDrawContext* DirectCompositionSurface::beginDraw() {
 
 ResultCode DirectCompositionSurface::endDraw(DirectCompositionSurfaceDrawContext* record) {
   if (record != &drawContext || ready || !drawDevice) return E_INVALIDARG;
-  drawDevice->restoreGlobalState();
+  // Unwinds the client's unbalanced saves too: a clip still pushed on the
+  // surface's context would make its EndDraw fail and lose the drawing.
+  while (drawDevice->restoreGlobalState() == S_OK) {
+  }
   drawDevice.reset();
   drawContext.drawDevice = nullptr;
   return FAILED(surface->EndDraw()) ? E_FAIL : S_OK;

@@ -12,7 +12,7 @@ const GUID IPrintPageRecording::iid = {0x6f1d0b5e, 0x3c0a, 0x4d8e, {0x9a, 0x51, 
 
 namespace {
 
-class StandInPrintControl : public ID2D1PrintControl, public IPrintPageRecording {
+class StandInPrintControl final : public ID2D1PrintControl, public IPrintPageRecording {
  public:
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** obj) override {
     if (!obj) return E_POINTER;

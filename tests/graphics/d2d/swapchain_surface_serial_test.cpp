@@ -64,6 +64,29 @@ TEST_F(CompositionSurfaceTest, CyclesThroughBeginEndAndCommit) {
   EXPECT_EQ(frame.at(45, 35), 0xff0000ffu);
 }
 
+TEST_F(CompositionSurfaceTest, EndDrawUnwindsTheClientsUnbalancedSaves) {
+  DirectCompositionSurfaceDrawContext* record = surface->beginDraw();
+  ASSERT_NE(nullptr, record);
+  // Held past endDraw to see what the surface left pushed on it.
+  IPtr<IDrawDevice> device = IPtr<IDrawDevice>::share(record->drawDevice);
+  device->setBrushColor(0xff00ff00);
+  device->drawRect({0, 0, 90, 70}, kDrawFill);
+  for (int level = 0; level < 3; ++level) {
+    device->saveGlobalState();
+    device->setClip({10.0 + level, 10.0 + level, 50, 40});
+  }
+  device->setBrushColor(0xffff0000);
+  device->drawRect({0, 0, 90, 70}, kDrawFill);
+  EXPECT_EQ(surface->endDraw(record), S_OK);
+  EXPECT_EQ(device->restoreGlobalState(), S_FALSE);  // nothing of the client's left pushed
+  EXPECT_EQ(surface->commit(record), S_OK);
+
+  Platform::ComposedFrame frame;
+  if (!Platform::readComposedFrame(window, frame)) GTEST_SKIP() << "the system composes this window";
+  EXPECT_EQ(frame.at(30, 30), 0xffff0000u);
+  EXPECT_EQ(frame.at(80, 60), 0xff00ff00u);
+}
+
 TEST_F(CompositionSurfaceTest, UpdateSizeFollowsTheClientArea) {
   EXPECT_EQ(surface->updateSize(), S_OK);
   SetWindowPos(window, nullptr, 0, 0, 120, 50, SWP_NOZORDER | SWP_NOMOVE);
