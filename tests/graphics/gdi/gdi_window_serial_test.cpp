@@ -94,3 +94,23 @@ TEST_F(GdiWindow, RepaintDebugModePaintsTheUpdateRectangleRedFirst) {
   pumpMessages(100);
   EXPECT_EQ(RGB(0, 0, 255), windowPixel(window, 5, 5));
 }
+
+TEST_F(GdiWindow, DevicesKeepTheBackBufferTheyDrawOnAfterTheFactoryEnds) {
+  // Two devices at once: the second draws on a buffer of its own.
+  IPtr<IDrawDevice> first(win->createDrawDeviceHWND(window, {0, 0, 40, 40}));
+  IPtr<IDrawDevice> second(win->createDrawDeviceHWND(window, {50, 0, 40, 40}));
+  ASSERT_TRUE(first && second);
+  win.reset();
+  factory.reset();
+  first->setBrushColor(0xFFFF0000);
+  first->drawRect({0, 0, 120, 80}, kDrawFill);
+  second->setBrushColor(0xFF0000FF);
+  second->drawRect({0, 0, 120, 80}, kDrawFill);
+  first.reset();
+  second.reset();
+  pumpMessages(100);
+  EXPECT_EQ(RGB(255, 0, 0), windowPixel(window, 20, 20));
+  EXPECT_EQ(RGB(0, 0, 255), windowPixel(window, 70, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 45, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 20, 60));
+}
