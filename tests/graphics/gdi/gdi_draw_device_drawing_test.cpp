@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -431,6 +432,39 @@ TEST_F(GdiDeviceDrawing, ADeviceContextHandedOverIsDeletedAtTheEnd) {
     EXPECT_EQ(OBJ_MEMDC, DWORD(GetObjectType(dc)));
   }
   EXPECT_EQ(0u, DWORD(GetObjectType(dc)));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GdiDeviceDrawing, HostileCoordinatesDrawNothingWrongAndReturn) {
+  const double nan = std::nan("");
+  IPtr<IGdiBitmap> source = makeBitmap(4, 4, kRed);
+  paint(20, 20, [&](IDrawDevice* device) {
+    device->setBrushColor(0x80FF0000);
+    device->drawRect({nan, nan, nan, nan}, kDrawFill | kDrawFrame);
+    device->drawRect({-1e300, -1e300, 1e300, 1e300}, kDrawFill | kDrawFrame);
+    device->drawLine({nan, 0}, {1e300, nan});
+    device->drawBitmap(source, {-1e12, -1e12, 1e12, 1e12}, {-1e12, 1e12}, nan);
+    device->drawBitmapStretched(source, {-1e9, -1e9, 2e9, 2e9}, 0.5);
+    device->drawBitmapStretched(source, {0, 0, -5, -5}, 1);
+    device->setClip({nan, 0, 1e300, nan});
+    device->drawRect({0, 0, 10, 10}, kDrawFill);
+    Geometry::VTransform<double> collapse;
+    collapse.xx = collapse.yy = 0;
+    device->concatTransformMatrix(collapse);
+    device->drawRect({0, 0, 10, 10}, kDrawFill | kDrawFrame);
+    device->drawLine({0, 0}, {10, 10});
+    device->saveGlobalState();
+    device->restoreGlobalState();
+  });
+  // Whatever was drawn, the pixels stay valid premultiplied colours.
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) {
+      const uint32 p = pixel(x, y), a = p >> 24;
+      ASSERT_TRUE(((p >> 16) & 0xFF) <= a && ((p >> 8) & 0xFF) <= a && (p & 0xFF) <= a) << x << "," << y;
+    }
 }
 
 }  // namespace
