@@ -377,6 +377,39 @@ bool GdiDrawDevice::limitLineToRange(POINT line[2]) const {
   return true;
 }
 
+// A rectangle inside the square is drawn as it is. One that leaves it is
+// limited in device pixels and mapped back, which is exact for transforms
+// that keep the axes; under rotation or shear only its origin is mapped, and
+// its size is limited as it is.
+RECT GdiDrawDevice::rectInRange(const Geometry::VRect<double>& rect) const {
+  const int32 lo = rangeLow(), hi = clipRangeMax();
+  const Geometry::VTransform<double>& t = current.transform;
+  const Geometry::VRect<double> bounds = Geometry::VTransform<double>::transformBounds(rect, t);
+  if (bounds.x >= lo && bounds.y >= lo && bounds.x + bounds.width <= hi && bounds.y + bounds.height <= hi) {
+    RECT area = toRECT(rect);
+    area.right = std::max(area.right, area.left);
+    area.bottom = std::max(area.bottom, area.top);
+    return area;
+  }
+  const Geometry::VTransform<double> back = t.inverse();
+  if (t.xy == 0 && t.yx == 0 && rect.width >= 0 && rect.height >= 0) {
+    const Geometry::VRect<int32> c = clampRectToRange(bounds, lo, hi);
+    const Geometry::VPoint<double> a = back.transform({double(c.x), double(c.y)});
+    const Geometry::VPoint<double> b = back.transform({double(c.x) + c.width, double(c.y) + c.height});
+    return {truncToInt(std::min(a.x, b.x)), truncToInt(std::min(a.y, b.y)), truncToInt(std::max(a.x, b.x)),
+            truncToInt(std::max(a.y, b.y))};
+  }
+  const Geometry::VPoint<double> origin = t.transform({rect.x, rect.y});
+  const Geometry::VRect<int32> c = clampRectToRange({origin.x, origin.y, rect.width, rect.height}, lo, hi);
+  const Geometry::VPoint<double> userOrigin = back.transform({double(c.x), double(c.y)});
+  RECT area;
+  area.left = truncToInt(userOrigin.x);
+  area.top = truncToInt(userOrigin.y);
+  area.right = LONG(std::min<int64>(int64(area.left) + c.width, INT32_MAX));
+  area.bottom = LONG(std::min<int64>(int64(area.top) + c.height, INT32_MAX));
+  return area;
+}
+
 // ---- Alpha repair -----------------------------------------------------------
 
 void GdiDrawDevice::addDirtyRect(int32 x, int32 y, int32 width, int32 height) {

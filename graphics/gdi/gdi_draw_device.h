@@ -130,6 +130,9 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   // Limits the integer line to the range square in device pixels; false
   // when nothing of it remains.
   bool limitLineToRange(POINT line[2]) const;
+  // The rectangle as GDI draws it in user space, limited to the range
+  // square in device pixels.
+  RECT rectInRange(const Geometry::VRect<double>& rect) const;
   // The colour GDI is given for an opaque colour: on a bitmap device opaque
   // black becomes RGB 0, 0, 1 so that the alpha repair finds its pixels.
   ColorARGB gdiColor(ColorARGB color) const;

@@ -59,18 +59,7 @@ ResultCode GdiDrawDevice::drawLine(const Geometry::VPoint<double>& start, const 
 }
 
 ResultCode GdiDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
-  // Only the origin is mapped into device pixels to meet the range square;
-  // the size is limited as it is.
-  const Geometry::VPoint<double> deviceOrigin = current.transform.transform({rect.x, rect.y});
-  const Geometry::VRect<int32> clamped =
-      clampRectToRange({deviceOrigin.x, deviceOrigin.y, rect.width, rect.height}, rangeLow(), clipRangeMax());
-  const Geometry::VPoint<double> userOrigin =
-      current.transform.inverse().transform({double(clamped.x), double(clamped.y)});
-  RECT area;
-  area.left = truncToInt(userOrigin.x);
-  area.top = truncToInt(userOrigin.y);
-  area.right = LONG(std::min<int64>(int64(area.left) + clamped.width, INT32_MAX));
-  area.bottom = LONG(std::min<int64>(int64(area.top) + clamped.height, INT32_MAX));
+  const RECT area = rectInRange(rect);
 
   // A transparent brush fills nothing, but the frame asked for is drawn.
   bool drewNothing = false;

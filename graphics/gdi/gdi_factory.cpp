@@ -78,7 +78,10 @@ IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap* target) {
   return GdiDrawDevice::createForBitmap(own, gdiPlusFactory);
 }
 
+// A null window would give the screen's DC, which a window device never
+// hands back.
 IDrawDevice* GdiFactoryImpl::createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) {
+  if (!window) return nullptr;
   HDC dc = GetDC(window);
   if (!dc) return nullptr;
   const bool buffered = updateRect.width > 0 && updateRect.height > 0;

@@ -346,6 +346,7 @@ TEST_F(GdiDeviceDrawing, BitmapDevicesOnlyForGdiBitmapsWithPixels) {
   EXPECT_EQ(nullptr, factory->createBitmapDrawDevice(nullptr));
   EXPECT_EQ(nullptr, win()->createDrawDeviceHDC(nullptr, {0, 0, 1, 1}, 0));
   EXPECT_EQ(nullptr, win()->createPermanentDrawDeviceHWND(nullptr));
+  EXPECT_EQ(nullptr, win()->createDrawDeviceHWND(nullptr, {0, 0, 10, 10}));
 }
 
 TEST_F(GdiDeviceDrawing, DevicesKeepTheGdiPlusFactoryTheyDrawTextWith) {
@@ -465,6 +466,26 @@ TEST_F(GdiDeviceDrawing, HostileCoordinatesDrawNothingWrongAndReturn) {
       const uint32 p = pixel(x, y), a = p >> 24;
       ASSERT_TRUE(((p >> 16) & 0xFF) <= a && ((p >> 8) & 0xFF) <= a && (p & 0xFF) <= a) << x << "," << y;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GdiDeviceDrawing, RectanglesAreLimitedInDevicePixelsUnderAScale) {
+  paint(100, 50, [](IDrawDevice* device) {
+    Geometry::VTransform<double> half;
+    half.xx = half.yy = 0.5;
+    device->concatTransformMatrix(half);
+    device->setBrushColor(kBlue);
+    EXPECT_EQ(S_OK, device->drawRect({0, 0, 200, 60}, kDrawFill));
+    EXPECT_EQ(S_OK, device->drawRect({-1e7, 90, 2e7, 4}, kDrawFill));
+  });
+  EXPECT_EQ(kBlue, pixel(99, 29));
+  EXPECT_EQ(kWhite, pixel(50, 30));
+  EXPECT_EQ(kBlue, pixel(0, 46));
+  EXPECT_EQ(kBlue, pixel(99, 46));
+  EXPECT_EQ(kWhite, pixel(50, 47));
 }
 
 }  // namespace
