@@ -247,8 +247,7 @@ TEST_F(GdiBitmaps, MemoryThatDoesNotFitIsRefusedAndHandedBackOnce) {
 }
 
 TEST_F(GdiBitmaps, RefusedMemoryWithoutReleaseFunctionIsFreed) {
-  // Under a leak checker this shows the memory was freed; here it must not
-  // crash or be released twice.
+  // The refusal frees the malloc'ed memory; the test owns nothing after it.
   auto* pixels = static_cast<uint8*>(std::malloc(16));
   PixelDescription desc;
   desc.width = 4;
