@@ -122,11 +122,18 @@ TEST_F(GdiDeviceDrawing, WhatGdiDrawsIsOpaqueAfterTheDeviceEnds) {
     device->drawLine({0, 3}, {19, 3});
     device->setPenColor(kRed);
     device->drawLine({3, 0}, {3, 19});
+    // Apart from the rest: repaired on its own when the next one comes.
+    device->setBrushColor(kBlue);
+    device->drawRect({15, 15, 2, 2}, kDrawFill);
+    device->drawRect({8, 15, 2, 2}, kDrawFill);
   });
   EXPECT_EQ(kGdiBlack, pixel(10, 3));
   EXPECT_EQ(kRed, pixel(3, 10));
+  EXPECT_EQ(kBlue, pixel(16, 16));
+  EXPECT_EQ(kBlue, pixel(9, 16));
   EXPECT_EQ(0u, pixel(10, 10));
   EXPECT_EQ(0u, pixel(10, 4));
+  EXPECT_EQ(0u, pixel(12, 16));
 }
 
 TEST_F(GdiDeviceDrawing, AlphaRepairCoversWhatWasDrawnUnderTheTransform) {
