@@ -172,6 +172,8 @@ void D2DDrawDevice::finish() {
 D2DDrawDevice::~D2DDrawDevice() {
   finish();
   if (destroyCallback) destroyCallback(static_cast<ID2DDrawDevice*>(this));
+  twoPlaneEffect.Reset();
+  onePlaneEffect.Reset();
   postPassCallbacks.clear();
   destroyCallback = nullptr;
   states.clear();

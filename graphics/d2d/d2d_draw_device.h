@@ -4,8 +4,10 @@
 
 #include "foundation/funknown.h"
 #include "graphics/d2d/d2d_native_interfaces.h"
+#include "graphics/interfaces/colorspace.h"
 #include "graphics/interfaces/drawdevice.h"
 #include "graphics/interfaces/linestyle.h"
+#include "graphics/interfaces/texture.h"
 
 #include <d2d1_1.h>
 #include <wincodec.h>
@@ -21,9 +23,15 @@ namespace Graphics {
 // and bitmaps draw one pass from creation to the last release; devices for
 // windows and for existing render targets are driven by their owner through
 // beginDraw and endDraw.
+class PosTextRenderer;
+
 class D2DDrawDevice
-    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IPermanentDrawDevice, ID2DDrawDevice>,
-                                          Indirectly<IDrawDevice>> {
+    : public FUnknownImpl::ImplementsImpl<
+          QueryInterfaceEnd<RefCounted>,
+          Directly<IPermanentDrawDevice, IDrawDeviceExt1, IDrawDeviceExt2, IColorspace, IDrawDeviceGradient,
+                   ID2DDrawDevice, ITextDevice, IDrawDeviceMesh, IDrawDeviceTextureV2, IBitmapInterpolationDrawing,
+                   IDrawDeviceOneTimePathDrawing>,
+          Indirectly<IDrawDevice>> {
  public:
   template <class T>
   using ComPtr = Microsoft::WRL::ComPtr<T>;
@@ -39,6 +47,13 @@ class D2DDrawDevice
     kBindDC = 0,       // a render target bound to the device context
     kBindOwnedDC = 1,  // the same, and the device deletes the context when it finishes
     kOffscreen = 2,    // a bitmap without alpha; the device context is not drawn to
+  };
+
+  // How createForBitmap draws.
+  enum BitmapMode : int32 {
+    kBitmapGpu = 0,
+    kBitmapGdiCompatible = 1,
+    kBitmapSoftware = 2,
   };
 
   // One level of the state stack. Brushes, stroke style and mask objects may
@@ -79,6 +94,14 @@ class D2DDrawDevice
   // its own), driven by its owner. Its IDrawDevice with one reference, or
   // null for a null target.
   static IDrawDevice* createForRenderTarget(ID2D1RenderTarget* target);
+  // A device drawing into bitmap (an ID2DBitmap with a WIC bitmap), its pass
+  // begun and ended at the last release (d2d_bitmap_draw_devices.cpp).
+  // kBitmapGpu renders on device and copies the pixels back at the release,
+  // or draws in software when that cannot be made; kBitmapGdiCompatible and
+  // kBitmapSoftware draw in software straight into the bitmap's pixels, the
+  // first on a GDI-compatible target answering IGDIInterOpDrawDevice. Its
+  // IDrawDevice with one reference, or null.
+  static IDrawDevice* createForBitmap(ID2D1Factory* factory, ID2D1Device* device, IBitmap* bitmap, int32 mode);
 
   // Appends a function run after the next end of a pass (or when the device
   // finishes), in the order added.
@@ -122,7 +145,55 @@ class D2DDrawDevice
   ID2D1RenderTarget* getRenderTarget() override { return renderTarget.Get(); }
   ID2D1Device* getD2DDevice() override { return d2dDevice.Get(); }
 
+  // IDrawDeviceExt1
+  ResultCode fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) override;
+  ResultCode setClippingMask(IBitmap* bitmap, const Geometry::VRect<double>& target, IGraphicsPath* path,
+                             bool pathEvenOdd) override;
+
+  // IDrawDeviceExt2
+  ResultCode getTransformMatrix(Geometry::VTransform<double>& out) override;
+  ResultCode drawBitmapExt2(IBitmap* bitmap, double scaleFactor, const Geometry::VRect<double>& sourceRect,
+                            const Geometry::VPoint<double>& destPoint, double alpha) override;
+
+  // IColorspace: the target colour space of Y'CbCr conversion.
+  ResultCode getColorspace(ColorSpaceDescriptor* descriptor) override;
+  ResultCode setColorspace(const ColorSpaceDescriptor* descriptor) override;
+
+  // IDrawDeviceGradient
+  ResultCode drawLinearGradient(IGraphicsPath* path, IGradient* gradient, const Geometry::VPoint<double>& startPoint,
+                                const Geometry::VPoint<double>& endPoint, double opacity,
+                                const Geometry::VTransform<double>* matrix, uint8 drawMode) override;
+  ResultCode drawRadialGradient(IGraphicsPath* path, IGradient* gradient,
+                                const Geometry::VPoint<double>& centerPoint, double radius,
+                                const Geometry::VPoint<double>& innerPoint, double opacity,
+                                const Geometry::VTransform<double>* matrix, uint8 drawMode) override;
+
+  // ITextDevice
+  ResultCode drawText(const char16* text, const Geometry::VPoint<double>& position, IFontFace* font,
+                      ColorARGB color) override;
+  bool canDrawTextColor(ColorARGB color) override { return true; }
+
+  // IDrawDeviceMesh
+  ResultCode fillMesh(const float* coordinates, uint32 count) override;
+
+  // IDrawDeviceTextureV2 (d2d_draw_device_texture.cpp)
+  ResultCode drawTexture(ITexture* texture, const Geometry::VRect<double>& sourceRect,
+                         const Geometry::VRect<double>& destRect, double alpha, TextureReleaseCallback callback,
+                         void* userData) override;
+  ResultCode checkTextureFormat(uint32 width, uint32 height, uint32 textureFormat, uint32 usage,
+                                TextureDescription* out) override;
+  ResultCode createTexture(const TextureDescription* description, ITexture** out) override;
+
+  // IBitmapInterpolationDrawing
+  ResultCode setInterpolationMode(int32 mode) override;
+
+  // IDrawDeviceOneTimePathDrawing
+  ResultCode drawOneTimePath(const OneTimePath* path) override;
+
  protected:
+  // It draws glyph runs with the top state's text brush.
+  friend class PosTextRenderer;
+
   enum Flags : uint32 {
     kOwnerDriven = 1u << 0,
     kClipPushed = 1u << 2,
@@ -169,6 +240,14 @@ class D2DDrawDevice
   void popMask();
   void applyAntialiasing(bool on);
 
+  // Paints a path with a gradient brush made by makeBrush from the brush
+  // properties and the gradient's stops; the result of either gradient slot.
+  using GradientBrushMaker =
+      std::function<ComPtr<ID2D1Brush>(const D2D1_BRUSH_PROPERTIES&, ID2D1GradientStopCollection*)>;
+  ResultCode paintWithGradient(IGraphicsPath* path, IGradient* gradient, double opacity,
+                               const Geometry::VTransform<double>* matrix, uint8 drawMode,
+                               const GradientBrushMaker& makeBrush);
+
   ComPtr<ID2D1RenderTarget> renderTarget;
   ComPtr<ID2D1Bitmap> scrollBitmap;
   ComPtr<ID2D1Layer> maskLayer;
@@ -177,8 +256,15 @@ class D2DDrawDevice
   std::vector<State> states;
   uint32 flags = 0;
   HDC ownedDC = nullptr;
+  ColorSpaceDescriptor colorspace = 0x01020202;  // the target of Y'CbCr conversion
   std::vector<PostPassCallback> postPassCallbacks;
   DestroyCallback destroyCallback;
+  // The Y'CbCr conversion effects for two-plane and one-plane textures, made
+  // on first use and kept for the device's life.
+  ComPtr<ID2D1Effect> twoPlaneEffect;
+  ComPtr<ID2D1Effect> onePlaneEffect;
+  // The adapter behind the target, zero until first needed.
+  LUID adapterId{};
 };
 
 }  // namespace Graphics

@@ -67,7 +67,9 @@ IGraphicsPath* D2DFactory::createGraphicsPath() {
 }
 
 IDrawDevice* D2DFactory::createBitmapDrawDevice(IBitmap* target) {
-  return nullptr;
+  if (!context) return nullptr;
+  return D2DDrawDevice::createForBitmap(context->d2dFactory(), context->d2dDevice(), target,
+                                        D2DDrawDevice::kBitmapGpu);
 }
 
 IGradient* D2DFactory::createGradient(uint32 count, const ColorARGB* colors, const double* positions) {
@@ -110,7 +112,9 @@ IFontFace* D2DFactory::createFontFromLogFont(const LOGFONTW* logFont) {
 }
 
 IDrawDevice* D2DFactory::createGDIInterOpDrawDevice(IBitmap* target) {
-  return nullptr;
+  if (!context) return nullptr;
+  return D2DDrawDevice::createForBitmap(context->d2dFactory(), context->d2dDevice(), target,
+                                        D2DDrawDevice::kBitmapGdiCompatible);
 }
 
 IWindowSwapChain* D2DFactory::createWindowSwapChain(HWND window) {
@@ -125,7 +129,9 @@ ID2DPrintControl* D2DFactory::createPrintControl(IPrintDocumentPackageTarget* ta
 }
 
 IDrawDevice* D2DFactory::createBitmapDrawDeviceExt(IBitmap* target, bool softwareOnly) {
-  return nullptr;
+  if (!context) return nullptr;
+  return D2DDrawDevice::createForBitmap(context->d2dFactory(), context->d2dDevice(), target,
+                                        softwareOnly ? D2DDrawDevice::kBitmapSoftware : D2DDrawDevice::kBitmapGpu);
 }
 
 IDirectCompositionSurface* D2DFactory::createDirectCompositionSurface(HWND window) {

@@ -39,8 +39,11 @@ class IDrawDevice : public FUnknown {
   virtual ResultCode drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) = 0;
   // Slot 5: the ellipse inscribed in the rectangle; drawMode as for drawRect.
   virtual ResultCode drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) = 0;
-  // Slot 6: the path, by kDrawFill, kDrawFrame and kDrawEvenOdd. A matrix,
-  // when not null, replaces the device's transform for this call only.
+  // Slot 6: the path, by kDrawFill, kDrawFrame and kDrawEvenOdd. On the
+  // Direct2D devices kDrawEvenOdd fills by the even-odd rule on its own, with
+  // or without kDrawFill (the gradient slots differ: there it only selects
+  // the rule). A matrix, when not null, replaces the device's transform for
+  // this call only.
   virtual ResultCode drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) = 0;
   // Slot 7: text laid out in the rectangle with the font, in the colour,
   // placed by the TextAlignment bits.
@@ -152,7 +155,9 @@ class IDrawDeviceExt2 : public FUnknown {
 // Gradient paint of paths (Direct2D and recording devices). Both slots paint
 // the path (fill and/or frame by drawMode) with the gradient instead of the
 // brush or pen colour; a matrix, when not null, maps gradient coordinates into
-// user space; the opacity scales the whole gradient.
+// user space; the opacity scales the whole gradient. Unlike drawPath,
+// kDrawEvenOdd only selects the even-odd rule for kDrawFill: alone it paints
+// nothing. E_INVALIDARG for a path or gradient of another back end.
 class IDrawDeviceGradient : public FUnknown {
  public:
   // Slot 3: stop position 0 at startPoint, 1 at endPoint.
@@ -233,7 +238,10 @@ class ITextDevice : public FUnknown {
 // (IFactoryDirect2D::createGDIInterOpDrawDevice).
 class IGDIInterOpDrawDevice : public FUnknown {
  public:
-  // Slot 3: an HDC onto the device's pixels, or null. The device owns it.
+  // Slot 3: an HDC onto the device's pixels (holding what was drawn so far),
+  // or null. The device owns it; it stays valid until the next call that
+  // draws or changes the drawing state, the next getDC, or the end of the
+  // device, whichever comes first. Do not keep or delete it.
   virtual HDC getDC() = 0;
 
   MALVOR_DECLARE_IID("{2630D16F-C120-B143-A8B6-D564E470E014}");

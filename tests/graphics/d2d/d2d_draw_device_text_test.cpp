@@ -24,7 +24,11 @@ class TextFace
 
   // IFontFace
   IFontDescription* getDescription() override { return nullptr; }
-  ResultCode getMetrics(FontMetrics*) override { return E_NOTIMPL; }
+  ResultCode getMetrics(FontMetrics* out) override {
+    out->ascent = format->GetFontSize() * 0.9;
+    out->descent = format->GetFontSize() * 0.25;
+    return S_OK;
+  }
   double getSize() override { return format->GetFontSize(); }
   uint32 getStyle() override { return style; }
   ResultCode getStringWidth(const char16*, double*) override { return E_NOTIMPL; }
@@ -108,5 +112,51 @@ TEST_F(D2DTextTest, TextExtentIsTheLayoutSizeAtTheOrigin) {
   EXPECT_EQ(E_INVALIDARG, device->getStringExtent(face.get(), L"Hello", nullptr));
   EXPECT_EQ(E_INVALIDARG, device->drawString(nullptr, Rect{0, 0, 10, 10}, face.get(), kRed, 0));
   EXPECT_EQ(S_OK, device->endDraw());
+  EXPECT_EQ(0u, device->release());
+}
+
+TEST_F(D2DTextTest, TextAtAPointIsDrawnInItsColour) {
+  IPtr<TextFace> face(new TextFace(dwrite.Get(), format.Get(), 0));
+  IPermanentDrawDevice* device = beginRecordedDevice();
+  ASSERT_NE(nullptr, device);
+  IPtr<ITextDevice> text = QueryPtr<ITextDevice>(static_cast<FUnknown*>(device));
+  ASSERT_TRUE(text);
+  EXPECT_TRUE(text->canDrawTextColor(0x80ff0000));
+  EXPECT_EQ(S_OK, text->drawText(L"Hello", Geometry::VPoint<double>{2, 2}, face.get(), kRed));
+  EXPECT_EQ(E_INVALIDARG, text->drawText(L"Hello", Geometry::VPoint<double>{2, 2}, nullptr, kRed));
+  EXPECT_EQ(E_INVALIDARG, text->drawText(nullptr, Geometry::VPoint<double>{2, 2}, face.get(), kRed));
+  text.reset();
+  EXPECT_EQ(S_OK, device->endDraw());
+  EXPECT_GT(surface.count(kRed), 20);
+  EXPECT_EQ(0, surface.count(kRed, 0, 32, 64, 64));  // one line at the top
+  EXPECT_EQ(0u, device->release());
+}
+
+TEST_F(D2DTextTest, UnderlineIsDrawnInTheTextColourAndLeavesThePenAsItWas) {
+  IPtr<TextFace> face(new TextFace(dwrite.Get(), format.Get(), kFontUnderline));
+  IPermanentDrawDevice* device = beginRecordedDevice();
+  ASSERT_NE(nullptr, device);
+  IPtr<ITextDevice> text = QueryPtr<ITextDevice>(static_cast<FUnknown*>(device));
+  device->setPenColor(kBlue);
+  device->setPenWidth(3.0);
+  EXPECT_EQ(S_OK, text->drawText(L"Hello", Geometry::VPoint<double>{2, 2}, face.get(), kRed));
+  EXPECT_EQ(S_OK, device->drawLine(Geometry::VPoint<double>{0, 60}, Geometry::VPoint<double>{60, 60}));
+  text.reset();
+  EXPECT_EQ(S_OK, device->endDraw());
+
+  const std::vector<RecordedLine>& lines = recorded()->lines;
+  ASSERT_EQ(2u, lines.size());
+  ComPtr<ID2D1SolidColorBrush> underlinePen, laterPen;
+  ASSERT_EQ(S_OK, lines[0].brush.As(&underlinePen));
+  ASSERT_EQ(S_OK, lines[1].brush.As(&laterPen));
+  EXPECT_EQ(1.0f, underlinePen->GetColor().r);
+  EXPECT_EQ(0.0f, underlinePen->GetColor().b);
+  EXPECT_GT(lines[0].width, 0.0f);
+  EXPECT_LT(lines[0].width, 3.0f);
+  EXPECT_GT(lines[0].from.y, 2.0f);  // below the top of the line box
+  EXPECT_LT(lines[0].from.y, 30.0f);
+  EXPECT_EQ(0.0f, laterPen->GetColor().r);
+  EXPECT_EQ(1.0f, laterPen->GetColor().b);
+  EXPECT_EQ(3.0f, lines[1].width);
   EXPECT_EQ(0u, device->release());
 }

@@ -81,12 +81,22 @@ HRESULT RecordingRenderTarget::CreateCompatibleRenderTarget(const D2D1_SIZE_F* s
 HRESULT RecordingRenderTarget::CreateLayer(const D2D1_SIZE_F* size, ID2D1Layer** layer) {
   return inner->CreateLayer(size, layer);
 }
-HRESULT RecordingRenderTarget::CreateMesh(ID2D1Mesh** mesh) { return inner->CreateMesh(mesh); }
+HRESULT RecordingRenderTarget::CreateMesh(ID2D1Mesh** mesh) {
+  if (!recordMeshes) return inner->CreateMesh(mesh);
+  if (!mesh) return E_POINTER;
+  Microsoft::WRL::ComPtr<ID2D1Factory> factory;
+  inner->GetFactory(&factory);
+  Microsoft::WRL::ComPtr<RecordingMesh> made;
+  made.Attach(new RecordingMesh(factory.Get()));
+  meshes.push_back(made);
+  *mesh = made.Detach();
+  return S_OK;
+}
 
 void RecordingRenderTarget::DrawLine(D2D1_POINT_2F p0, D2D1_POINT_2F p1, ID2D1Brush* brush, FLOAT width,
                                      ID2D1StrokeStyle* style) {
   calls.push_back("DrawLine");
-  lines.push_back(RecordedLine{p0, p1, width, style});
+  lines.push_back(RecordedLine{p0, p1, width, style, brush});
   inner->DrawLine(p0, p1, brush, width, style);
 }
 void RecordingRenderTarget::DrawRectangle(const D2D1_RECT_F* rect, ID2D1Brush* brush, FLOAT width,
@@ -127,6 +137,13 @@ void RecordingRenderTarget::FillGeometry(ID2D1Geometry* geometry, ID2D1Brush* br
 }
 void RecordingRenderTarget::FillMesh(ID2D1Mesh* mesh, ID2D1Brush* brush) {
   calls.push_back("FillMesh");
+  meshAntialiasModes.push_back(inner->GetAntialiasMode());
+  for (const auto& own : meshes) {
+    if (static_cast<ID2D1Mesh*>(own.Get()) == mesh) {
+      filledMeshes.push_back(own.Get());
+      return;
+    }
+  }
   inner->FillMesh(mesh, brush);
 }
 void RecordingRenderTarget::FillOpacityMask(ID2D1Bitmap* mask, ID2D1Brush* brush, D2D1_OPACITY_MASK_CONTENT content,
@@ -137,6 +154,7 @@ void RecordingRenderTarget::FillOpacityMask(ID2D1Bitmap* mask, ID2D1Brush* brush
 void RecordingRenderTarget::DrawBitmap(ID2D1Bitmap* bitmap, const D2D1_RECT_F* dest, FLOAT opacity,
                                        D2D1_BITMAP_INTERPOLATION_MODE mode, const D2D1_RECT_F* source) {
   calls.push_back("DrawBitmap");
+  bitmapInterpolations.push_back(mode);
   inner->DrawBitmap(bitmap, dest, opacity, mode, source);
 }
 void RecordingRenderTarget::DrawText(const WCHAR* text, UINT length, IDWriteTextFormat* format, const D2D1_RECT_F* box,
@@ -175,6 +193,8 @@ void RecordingRenderTarget::PushLayer(const D2D1_LAYER_PARAMETERS* parameters, I
   D2D1_MATRIX_3X2_F transform{};
   inner->GetTransform(&transform);
   layerTransforms.push_back(transform);
+  layers.push_back(RecordedLayer{parameters->geometricMask, parameters->opacityBrush, parameters->maskTransform,
+                                 parameters->opacity});
   inner->PushLayer(parameters, layer);
 }
 void RecordingRenderTarget::PopLayer() {

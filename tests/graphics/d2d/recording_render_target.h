@@ -6,6 +6,8 @@
 // it sees a render target that is no device context.
 #pragma once
 
+#include "tests/graphics/d2d/recording_mesh.h"
+
 #include <d2d1.h>
 #include <wrl/client.h>
 
@@ -20,6 +22,15 @@ struct RecordedLine {
   D2D1_POINT_2F to;
   float width;
   Microsoft::WRL::ComPtr<ID2D1StrokeStyle> style;
+  Microsoft::WRL::ComPtr<ID2D1Brush> brush;
+};
+
+// The masks of one PushLayer.
+struct RecordedLayer {
+  Microsoft::WRL::ComPtr<ID2D1Geometry> geometricMask;
+  Microsoft::WRL::ComPtr<ID2D1Brush> opacityBrush;
+  D2D1_MATRIX_3X2_F maskTransform;
+  float opacity;
 };
 
 class RecordingRenderTarget : public ID2D1RenderTarget {
@@ -37,6 +48,17 @@ class RecordingRenderTarget : public ID2D1RenderTarget {
   // Every PushLayer's content bounds and the transform in force then.
   std::vector<D2D1_RECT_F> layerBounds;
   std::vector<D2D1_MATRIX_3X2_F> layerTransforms;
+  std::vector<RecordedLayer> layers;
+  // The antialias mode in force at each FillMesh, and the interpolation of
+  // each DrawBitmap.
+  std::vector<D2D1_ANTIALIAS_MODE> meshAntialiasModes;
+  std::vector<D2D1_BITMAP_INTERPOLATION_MODE> bitmapInterpolations;
+  // Set to hand out recording meshes, kept here, whose fills are recorded
+  // and not drawn.
+  bool recordMeshes = false;
+  std::vector<Microsoft::WRL::ComPtr<RecordingMesh>> meshes;
+  // For each FillMesh of a recording mesh, the mesh it filled.
+  std::vector<RecordingMesh*> filledMeshes;
   // Set to make EndDraw answer this instead of the inner target's result.
   HRESULT endDrawResult = S_OK;
   bool overrideEndDraw = false;
