@@ -5,6 +5,7 @@
 //
 // The window closes itself after three seconds; run with --keep-open to keep
 // it until it is closed.
+#include "examples/demo/demo_recording.h"
 #include "examples/demo/demo_window.h"
 #include "examples/demo/scene_png.h"
 #include "graphics/interfaces/drawlith.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
     if (!DemoHost::saveScenePng(d2d, L"drawlith_demo.png")) result = 1;
     d2d->release();
   }
+  if (!DemoHost::saveRecordingDemo(create2)) result = 1;
   if (auto* standard = static_cast<Graphics::IFactory2*>(create2(fuidData(Graphics::IFactory2::iid), "default"))) {
     if (!DemoHost::showSceneWindow(standard, keepOpen ? 0 : 3)) result = 1;
     standard->release();

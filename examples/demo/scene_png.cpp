@@ -1,16 +1,15 @@
 #include "examples/demo/scene_png.h"
 
 #include "examples/demo/host_file_stream.h"
+#include "examples/demo/host_object_list.h"
 #include "examples/demo/scene.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/codec.h"
 #include "graphics/interfaces/drawdevice.h"
-#include "graphics/interfaces/recorder.h"
 
 #include <cstdio>
 #include <cwchar>
-#include <vector>
 
 using namespace Malvor;
 using namespace Malvor::Graphics;
@@ -18,25 +17,6 @@ using namespace Malvor::Graphics;
 namespace DemoHost {
 
 namespace {
-
-constexpr int kWidth = kSceneWidth;
-constexpr int kHeight = kSceneHeight;
-
-// The host's list that the bitmap factory fills with its codecs.
-class ObjectList : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IObjectList>> {
- public:
-  int32 getCount() override { return int32(objects.size()); }
-  FUnknown* getAt(int32 index) override {
-    return index >= 0 && index < getCount() ? objects[size_t(index)].get() : nullptr;
-  }
-  ResultCode add(FUnknown* object) override {
-    objects.push_back(IPtr<FUnknown>::share(object));
-    return S_OK;
-  }
-
- private:
-  std::vector<IPtr<FUnknown>> objects;
-};
 
 IPtr<IBitmapCodec> findEncoder(IBitmapFactory* bitmaps, const wchar_t* extension) {
   IPtr<ObjectList> list(new ObjectList);
@@ -52,31 +32,32 @@ IPtr<IBitmapCodec> findEncoder(IBitmapFactory* bitmaps, const wchar_t* extension
 
 }  // namespace
 
-bool saveScenePng(IFactory2* factory, const wchar_t* path) {
+bool saveDrawingPng(IFactory2* factory, const std::function<void(IDrawDevice*)>& draw, const wchar_t* path,
+                    const char* what) {
   IBitmapFactory* bitmaps = factory->getBitmapFactory();
   QueryPtr<IBitmapFactoryWin> windowsBitmaps(bitmaps);
   QueryPtr<IFactoryWin> windowsFactory(factory);
   if (!windowsBitmaps || !windowsFactory) {
-    std::printf("  scene: this factory has no Windows bitmap factory\n");
+    std::printf("  %s: this factory has no Windows bitmap factory\n", what);
     return false;
   }
 
-  // The scene is drawn into a DIB section through a device-context device.
+  // The picture is drawn into a DIB section through a device-context device.
   BITMAPINFO info = {};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kWidth;
-  info.bmiHeader.biHeight = -kHeight;
+  info.bmiHeader.biWidth = kSceneWidth;
+  info.bmiHeader.biHeight = -kSceneHeight;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   void* bits = nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
   HGDIOBJ previous = SelectObject(dc, dib);
-  if (IDrawDevice* device = windowsFactory->createDrawDeviceHDC(dc, {0, 0, kWidth, kHeight}, 0)) {
-    drawScene(device);
+  if (IDrawDevice* device = windowsFactory->createDrawDeviceHDC(dc, {0, 0, kSceneWidth, kSceneHeight}, 0)) {
+    draw(device);
     device->release();  // finishes the drawing
   } else {
-    std::printf("  scene: no draw device for a device context; the picture stays blank\n");
+    std::printf("  %s: no draw device for a device context; the picture stays blank\n", what);
   }
   SelectObject(dc, previous);
   DeleteDC(dc);
@@ -88,8 +69,10 @@ bool saveScenePng(IFactory2* factory, const wchar_t* path) {
   IPtr<FileStream> file(FileStream::create(path));
   bool saved = picture && encoder && file && encoder->addFrame(picture, nullptr) == S_OK &&
                encoder->commit(file) == S_OK;
-  std::printf("  scene: %s %ls\n", saved ? "saved as" : "could not be saved as", path);
+  std::printf("  %s: %s %ls\n", what, saved ? "saved as" : "could not be saved as", path);
   return saved;
 }
+
+bool saveScenePng(IFactory2* factory, const wchar_t* path) { return saveDrawingPng(factory, drawScene, path, "scene"); }
 
 }  // namespace DemoHost

@@ -141,10 +141,24 @@ IBitmap* GdiBitmapFactoryImpl::createBitmapFromRect(IBitmap* source, const Geome
 
 IBitmap* GdiBitmapFactoryImpl::createBitmapFromMemory(const PixelDescription* desc, uint8* pixels, int64 size,
                                                       ReleasePixelsFunction release, void* context) {
-  if (!desc || !pixels || size < 0 || size > 0xFFFFFFFFll) return nullptr;
-  int64 width = desc->width, height = desc->height, rowBytes = desc->rowBytes;
-  if (!fitsDib(width, height) || rowBytes < width * 4 || rowBytes > 0x7FFFFFFF || (height - 1) * rowBytes + width * 4 > size)
+  if (!pixels) return nullptr;
+  // Every answer hands the memory back, a refusal too.
+  auto handBack = [&] {
+    if (release)
+      release(pixels, size, context);
+    else
+      std::free(pixels);
+  };
+  if (!desc || size < 0 || size > 0xFFFFFFFFll) {
+    handBack();
     return nullptr;
+  }
+  int64 width = desc->width, height = desc->height, rowBytes = desc->rowBytes;
+  if (!fitsDib(width, height) || rowBytes < width * 4 || rowBytes > 0x7FFFFFFF ||
+      (height - 1) * rowBytes + width * 4 > size) {
+    handBack();
+    return nullptr;
+  }
   if (desc->pixelFormat != uint32(getPreferredPixelFormat())) {
     int a, r, g, b;
     switch (desc->pixelFormat) {
@@ -166,10 +180,7 @@ IBitmap* GdiBitmapFactoryImpl::createBitmapFromMemory(const PixelDescription* de
                                          desc->alphaFlag ? PixelFormat32bppARGB : PixelFormat32bppPARGB, pixels,
                                          &wrapped);
   IBitmap* result = GdiBitmap::createFromGdiPlusImage(wrapped, s);
-  if (release)
-    release(pixels, size, context);
-  else
-    std::free(pixels);
+  handBack();
   return result;
 }
 

@@ -3,6 +3,7 @@
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/gdi/gdi_back_buffer.h"
 #include "graphics/gdi/gdi_bitmap_factory.h"
+#include "graphics/gdi/gdi_draw_device.h"
 #include "graphics/gdi/gdi_fonts.h"
 #include "graphics/gdiplus/gdiplus_factory.h"
 #include "graphics/recorder/draw_recorder_factory.h"
@@ -71,10 +72,27 @@ IDrawRecorderFactory* GdiFactoryImpl::getDrawRecorderFactory() {
   return recorderFactory.get([] { return DrawRecorderFactory::create(); });
 }
 
-// The GDI draw devices are not offered yet.
-IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap*) { return nullptr; }
-IDrawDevice* GdiFactoryImpl::createDrawDeviceHWND(HWND, const Geometry::VRect<double>&) { return nullptr; }
-IDrawDevice* GdiFactoryImpl::createDrawDeviceHDC(HDC, const Geometry::VRect<double>&, uint32) { return nullptr; }
+IDrawDevice* GdiFactoryImpl::createBitmapDrawDevice(IBitmap* target) {
+  QueryPtr<IGdiBitmap> own(target);
+  if (!own || !own->getHBITMAP()) return nullptr;
+  return GdiDrawDevice::createForBitmap(own, gdiPlusFactory);
+}
+
+// A null window would give the screen's DC, which a window device never
+// hands back.
+IDrawDevice* GdiFactoryImpl::createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) {
+  if (!window) return nullptr;
+  HDC dc = GetDC(window);
+  if (!dc) return nullptr;
+  const bool buffered = updateRect.width > 0 && updateRect.height > 0;
+  IDrawDevice* device = GdiDrawDevice::create(dc, window, buffered ? &updateRect : nullptr, nullptr, gdiPlusFactory);
+  if (!device) ReleaseDC(window, dc);
+  return device;
+}
+
+IDrawDevice* GdiFactoryImpl::createDrawDeviceHDC(HDC dc, const Geometry::VRect<double>& rect, uint32 flags) {
+  return GdiDrawDeviceWithDeviceRect::create(dc, rect, (flags & 1) ? dc : nullptr, gdiPlusFactory);
+}
 
 void GdiFactoryImpl::setDebugMode(bool on) {
   repaintDebugSwitch = on;

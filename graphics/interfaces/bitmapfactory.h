@@ -82,15 +82,20 @@ class IBitmapFactory3 : public FUnknown {
   using ReleasePixelsFunction = void (*)(uint8* pixels, int64 size, void* context);
 
   // Slot 3: a bitmap of the caller's pixels (`size` bytes, described by
-  // desc). The bitmap takes charge of the memory: when it is destroyed and
-  // size is not 0, release is called with (pixels, size, context); the
-  // Direct2D back end frees the memory with free() when release is null. The
-  // caller's pixels may be reordered in place into the back end's byte order.
-  // Null, with the buffer untouched, when desc or pixels is null or the
-  // description does not fit the buffer: rowBytes below width * 4,
+  // desc). The caller's pixels may be reordered in place into the back
+  // end's byte order. Null when desc or pixels is null or the description
+  // does not fit the buffer: rowBytes below width * 4,
   // (height - 1) * rowBytes + width * 4 beyond size, or a size below 0 or
-  // above 2^32 - 1. Whenever the answer is null the memory stays the
-  // caller's and release is never called.
+  // above 2^32 - 1. Who owns the memory afterwards differs by back end:
+  // - Direct2D: the bitmap takes charge of the memory: when it is destroyed
+  //   and size is not 0, release is called with (pixels, size, context), or
+  //   the memory is freed with free() when release is null. Whenever the
+  //   answer is null the buffer is untouched, the memory stays the caller's
+  //   and release is never called.
+  // - GDI: the pixels are copied, and the memory (when pixels is not null)
+  //   is handed back before the call returns, whatever the answer, a
+  //   refusal too: release is called once with (pixels, size, context), or
+  //   the memory is freed with free() when release is null.
   virtual IBitmap* createBitmapFromMemory(const PixelDescription* desc, uint8* pixels, int64 size,
                                           ReleasePixelsFunction release, void* context) = 0;
   // Slot 4: the PixelFormat the back end prefers: always kPixelFormatBGRA.

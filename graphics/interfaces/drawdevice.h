@@ -69,7 +69,9 @@ class IDrawDevice : public FUnknown {
   virtual ResultCode setBrushColor(ColorARGB color) = 0;
   // Slot 16: combines the matrix with the current transform. On the
   // Direct2D, GDI+ and recording devices the matrix acts in the current user
-  // space: a point p is drawn where the old transform puts matrix(p).
+  // space: a point p is drawn where the old transform puts matrix(p). On the
+  // GDI device the matrix acts after the old transform: p is drawn at
+  // matrix(old(p)).
   virtual ResultCode concatTransformMatrix(const Geometry::VTransform<double>& matrix) = 0;
   // Slot 17: replaces the clip by the rectangle, given in current user space.
   virtual ResultCode setClip(const Geometry::VRect<double>& rect) = 0;

@@ -59,7 +59,10 @@ class IFactoryWin : public FUnknown {
   // (a rectangle whose width or height is not above 0 stands for the whole
   // window). The Direct2D factories return null.
   virtual IDrawDevice* createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) = 0;
-  // Slot 4: a new device drawing into the device context over rect.
+  // Slot 4: a new device drawing into the device context over rect. With
+  // flags bit 0 set the device takes over dc and deletes it when it ends.
+  // The GDI device clips to rect (device pixels) and puts user space's
+  // origin at its top-left corner; the GDI+ device does not use rect.
   virtual IDrawDevice* createDrawDeviceHDC(HDC dc, const Geometry::VRect<double>& rect, uint32 flags) = 0;
   // Slot 5: a new device kept for the window and driven by the caller's
   // beginDraw and endDraw. The GDI and GDI+ factories return null.

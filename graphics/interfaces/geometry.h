@@ -4,6 +4,7 @@
 // and T = int32 for window and texture pixels.
 #pragma once
 
+#include <cfloat>
 #include <cmath>
 
 namespace Malvor {
@@ -46,6 +47,32 @@ struct VRect {
     if (p.y < y) y = p.y;
     if (p.x > right) right = p.x;
     if (p.y > bottom) bottom = p.y;
+    width = right - x;
+    height = bottom - y;
+  }
+
+  // Grows the rectangle by d on every side (shrinks it for a negative d).
+  void inflate(T d) {
+    if (std::fabs(double(d)) <= DBL_EPSILON) return;
+    x -= d;
+    y -= d;
+    width += 2 * d;
+    height += 2 * d;
+  }
+
+  // Grows the rectangle to the union with other. A rectangle of zero area
+  // counts as empty: an empty other changes nothing, and an empty rectangle
+  // becomes other.
+  void unite(const VRect& other) {
+    if (other.width == 0 || other.height == 0) return;
+    if (width == 0 || height == 0) {
+      *this = other;
+      return;
+    }
+    T right = x + width > other.x + other.width ? x + width : other.x + other.width;
+    T bottom = y + height > other.y + other.height ? y + height : other.y + other.height;
+    if (other.x < x) x = other.x;
+    if (other.y < y) y = other.y;
     width = right - x;
     height = bottom - y;
   }

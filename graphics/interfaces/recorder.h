@@ -69,7 +69,11 @@ class IDrawPlayer : public FUnknown {
   // Slot 3: replays the first maxCommands commands of the data (0 plays
   // nothing; a count not below the number of commands plays all) onto the
   // device, with DrawPlayerFlags; any drawing state the recording left saved
-  // is restored at the end.
+  // is restored at the end. Commands naming a resource the data lacks, and
+  // extension calls the device does not answer, are skipped. The data's
+  // resources belong to one back end: play it onto devices of that back end.
+  // E_INVALIDARG for a null device or data that is not the library's own
+  // draw data; otherwise S_OK, whatever the device answered.
   virtual ResultCode play(IDrawDevice* device, IDrawData* data, uint32 maxCommands, uint32 flags) = 0;
 
   MALVOR_DECLARE_IID("{1F1C8E26-4A4A-4F49-B537-894E0E1CB30A}");
@@ -87,8 +91,11 @@ class IDrawRecorderFactory : public FUnknown {
   // Slot 5: a new, empty draw data.
   virtual IDrawData* createDrawData() = 0;
   // Slot 6: a new draw data read from the stream, its resources created
-  // through the target factory (any back end), or null. The context must
-  // answer IResourceFactory.
+  // through the target factory (any back end). The context must answer
+  // IResourceFactory. Null for a null argument, another context, or a stream
+  // that holds no recording. A bitmap, font, path or gradient that cannot be
+  // made leaves its place empty, and the commands that name it are skipped
+  // when played.
   virtual IDrawData* loadDrawData(IBStream* stream, IFactory* targetFactory, FUnknown* context) = 0;
 
   MALVOR_DECLARE_IID("{E3B44DED-7FC4-464F-94CB-1AAA1858366A}");

@@ -2,6 +2,7 @@
 
 #include "graphics/recorder/draw_data.h"
 #include "graphics/recorder/record_device.h"
+#include "graphics/recorder/record_player.h"
 
 #include <new>
 
@@ -34,11 +35,10 @@ IDrawRecorder* DrawRecorderFactory::createRecorder(IDrawDevice* target, IFactory
   return RecordDevice::create(target, factory, size, recordOnly);
 }
 
-IDrawPlayer* DrawRecorderFactory::createPlayer() { return nullptr; }
+IDrawPlayer* DrawRecorderFactory::createPlayer() { return RecordPlayer::create(); }
 
 IDrawData* DrawRecorderFactory::createDrawData() { return DrawData::create(); }
 
-IDrawData* DrawRecorderFactory::loadDrawData(IBStream*, IFactory*, FUnknown*) { return nullptr; }
 
 }  // namespace Graphics
 }  // namespace Malvor

@@ -90,7 +90,6 @@ TEST(CompatibleBackends, BackEndsDrawThroughTheLegacyFactory) {
     ASSERT_NE(nullptr, factory) << name;
     const uint32 drawn = drawThroughLegacyFactory(factory);
     EXPECT_EQ(0u, factory->release()) << name;
-    if (std::strcmp(name, "GDI") == 0 && drawn == 0) continue;  // the GDI back end makes no draw devices yet
     EXPECT_EQ(0xFFFF0000u, drawn) << name;
   }
 }

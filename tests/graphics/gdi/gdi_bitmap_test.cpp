@@ -217,7 +217,7 @@ TEST_F(GdiBitmaps, MemoryWithAStraightAlphaFlagIsPremultiplied) {
   EXPECT_NEAR(128.0, double(stored & 0xFF), 1);
 }
 
-TEST_F(GdiBitmaps, MemoryThatDoesNotFitIsRefusedAndStaysTheCallers) {
+TEST_F(GdiBitmaps, MemoryThatDoesNotFitIsRefusedAndHandedBackOnce) {
   uint8 buffer[64] = {};
   struct Case {
     uint32 width, height, rowBytes;
@@ -231,11 +231,30 @@ TEST_F(GdiBitmaps, MemoryThatDoesNotFitIsRefusedAndStaysTheCallers) {
     desc.pixelFormat = 3;
     ReleaseLog log;
     EXPECT_EQ(nullptr, memory()->createBitmapFromMemory(&desc, buffer, c.size, logRelease, &log)) << c.width;
-    EXPECT_EQ(0, log.calls);
+    EXPECT_EQ(1, log.calls) << c.width;
+    EXPECT_EQ(buffer, log.pixels);
+    EXPECT_EQ(c.size, log.size);
   }
   ReleaseLog log;
   EXPECT_EQ(nullptr, memory()->createBitmapFromMemory(nullptr, buffer, 64, logRelease, &log));
-  EXPECT_EQ(0, log.calls);
+  EXPECT_EQ(1, log.calls);
+  ReleaseLog none;
+  PixelDescription desc;
+  desc.width = desc.height = 1;
+  desc.rowBytes = 4;
+  EXPECT_EQ(nullptr, memory()->createBitmapFromMemory(&desc, nullptr, 4, logRelease, &none));
+  EXPECT_EQ(0, none.calls);
+}
+
+TEST_F(GdiBitmaps, RefusedMemoryWithoutReleaseFunctionIsFreed) {
+  // The refusal frees the malloc'ed memory; the test owns nothing after it.
+  auto* pixels = static_cast<uint8*>(std::malloc(16));
+  PixelDescription desc;
+  desc.width = 4;
+  desc.height = 4;
+  desc.rowBytes = 16;
+  desc.pixelFormat = 3;
+  EXPECT_EQ(nullptr, memory()->createBitmapFromMemory(&desc, pixels, 16, nullptr, nullptr));
 }
 
 TEST_F(GdiBitmaps, MemoryWithoutReleaseFunctionIsFreed) {

@@ -1,0 +1,116 @@
+#include "graphics/gdi/gdi_factory.h"
+#include "graphics/interfaces/debugfactory.h"
+#include "graphics/interfaces/drawdevice.h"
+#include "tests/support/message_pump.h"
+
+#include <gtest/gtest.h>
+
+using namespace Malvor;
+using namespace Malvor::Graphics;
+
+namespace {
+
+using Malvor::TestSupport::pumpMessages;
+
+COLORREF windowPixel(HWND window, int x, int y) {
+  HDC dc = GetDC(window);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(window, dc);
+  return c;
+}
+
+class GdiWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = DefWindowProcW;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"DrawlithGdiWindowTest";
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    RegisterClassW(&wc);
+    window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+    ASSERT_NE(nullptr, window);
+    pumpMessages(200);
+    factory = GdiFactoryImpl::create();
+    ASSERT_TRUE(factory);
+    win = QueryPtr<IFactoryWin>(factory.get());
+  }
+  void TearDown() override {
+    if (QueryPtr<IDebugFactory> debug{factory.get()}) debug->setDebugMode(false);
+    win.reset();
+    factory.reset();
+    if (window) DestroyWindow(window);
+  }
+  HWND window = nullptr;
+  IPtr<IFactory2> factory;
+  IPtr<IFactoryWin> win;
+};
+
+}  // namespace
+
+TEST_F(GdiWindow, DoubleBufferedDevicesCopyOnlyTheirUpdateRectangle) {
+  {
+    IPtr<IDrawDevice> device(win->createDrawDeviceHWND(window, {10, 10, 40, 30}));
+    ASSERT_TRUE(device);
+    device->setBrushColor(0xFFFF0000);
+    device->drawRect({0, 0, 120, 80}, kDrawFill);
+    device->setPenColor(0xFF0000FF);
+    device->drawLine({0, 20}, {119, 20});
+    // Until the device ends the window shows nothing of it.
+    EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 20, 30));
+  }
+  pumpMessages(100);
+  EXPECT_EQ(RGB(255, 0, 0), windowPixel(window, 20, 30));
+  EXPECT_EQ(RGB(0, 0, 255), windowPixel(window, 30, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 5, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 60, 30));
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 20, 45));
+}
+
+TEST_F(GdiWindow, EmptyUpdateRectangleDrawsDirectly) {
+  {
+    IPtr<IDrawDevice> device(win->createDrawDeviceHWND(window, {0, 0, 0, 30}));
+    ASSERT_TRUE(device);
+    device->setBrushColor(0xFF00FF00);
+    device->drawRect({10, 10, 20, 20}, kDrawFill);
+    EXPECT_EQ(RGB(0, 255, 0), windowPixel(window, 15, 15));
+  }
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 35, 15));
+}
+
+TEST_F(GdiWindow, RepaintDebugModePaintsTheUpdateRectangleRedFirst) {
+  QueryPtr<IDebugFactory> debug(factory.get());
+  ASSERT_TRUE(debug);
+  debug->setDebugMode(true);
+  {
+    IPtr<IDrawDevice> device(win->createDrawDeviceHWND(window, {0, 0, 30, 30}));
+    ASSERT_TRUE(device);
+    EXPECT_EQ(RGB(255, 0, 0), windowPixel(window, 15, 15));
+    EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 35, 15));
+    device->setBrushColor(0xFF0000FF);
+    device->drawRect({0, 0, 10, 10}, kDrawFill);
+  }
+  pumpMessages(100);
+  EXPECT_EQ(RGB(0, 0, 255), windowPixel(window, 5, 5));
+}
+
+TEST_F(GdiWindow, DevicesKeepTheBackBufferTheyDrawOnAfterTheFactoryEnds) {
+  // Two devices at once: the second draws on a buffer of its own.
+  IPtr<IDrawDevice> first(win->createDrawDeviceHWND(window, {0, 0, 40, 40}));
+  IPtr<IDrawDevice> second(win->createDrawDeviceHWND(window, {50, 0, 40, 40}));
+  ASSERT_TRUE(first && second);
+  win.reset();
+  factory.reset();
+  first->setBrushColor(0xFFFF0000);
+  first->drawRect({0, 0, 120, 80}, kDrawFill);
+  second->setBrushColor(0xFF0000FF);
+  second->drawRect({0, 0, 120, 80}, kDrawFill);
+  first.reset();
+  second.reset();
+  pumpMessages(100);
+  EXPECT_EQ(RGB(255, 0, 0), windowPixel(window, 20, 20));
+  EXPECT_EQ(RGB(0, 0, 255), windowPixel(window, 70, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 45, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 20, 60));
+}
