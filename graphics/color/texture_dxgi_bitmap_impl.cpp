@@ -95,9 +95,9 @@ ResultCode TextureDXGIBitmapImpl::create(ID3D11Device* device, const int32 size[
 
 bool TextureDXGIBitmapImpl::createTextures(ID3D11Device* device) {
   for (uint32 plane = 0; plane < format.planeCount; ++plane) {
-    D3D11_TEXTURE2D_DESC desc =
-        planeDescription(description.width >> format.planeShiftX(plane), description.height >> format.planeShiftY(plane),
-                         format.planeFormats[plane], usage);
+    uint32 planeWidth = description.width >> format.planeShiftX(plane);
+    uint32 planeHeight = description.height >> format.planeShiftY(plane);
+    D3D11_TEXTURE2D_DESC desc = planeDescription(planeWidth, planeHeight, format.planeFormats[plane], usage);
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &textures[plane]))) return false;
   }
   return true;
@@ -249,7 +249,8 @@ ResultCode TextureDXGIBitmapImpl::writePlanes(const PlaneData* planes, int32 cou
     uint32 shiftY = format.planeShiftY(source.plane);
     size_t rowBytes = size_t(area[2] >> shiftX) * source.bytesPerPixel;
     const uint8* from = source.data;
-    uint8* to = target.data + size_t(area[1] >> shiftY) * target.rowPitch + size_t(area[0] >> shiftX) * target.bytesPerPixel;
+    uint8* to = target.data + size_t(area[1] >> shiftY) * target.rowPitch +
+                size_t(area[0] >> shiftX) * target.bytesPerPixel;
     for (uint32 row = 0; row < (area[3] >> shiftY); ++row) {
       std::memcpy(to, from, rowBytes);
       from += source.rowPitch;

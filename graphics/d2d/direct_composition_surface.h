@@ -14,7 +14,8 @@ namespace Malvor {
 namespace Graphics {
 
 class DirectCompositionSurface
-    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IDirectCompositionSurface, IFactoryDirect2DTexture>> {
+    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>,
+                                          Directly<IDirectCompositionSurface, IFactoryDirect2DTexture>> {
  public:
   // The surface shown in the window, one reference; null when the context has
   // no composition device or a step of the set-up fails.

@@ -28,7 +28,8 @@ class TextureDrawDeviceTest : public TextureTest {
     TextureTest::SetUp();
     if (HasFatalFailure()) return;
     Geometry::VSize<int32> size{kWidth, kHeight};
-    drawDevice = IPtr<ID2DTextureDrawDevice>(D2DTextureDrawDevice::create(d2dDevice.Get(), device.Get(), &size, 3, false));
+    drawDevice =
+        IPtr<ID2DTextureDrawDevice>(D2DTextureDrawDevice::create(d2dDevice.Get(), device.Get(), &size, 3, false));
     ASSERT_TRUE(drawDevice);
   }
 
@@ -105,7 +106,8 @@ TEST_F(TextureDrawDeviceTest, WithoutImageSourcesAnImageSourceTextureCannotBeDra
   IPtr<IDrawDeviceTextureV2> textures = QueryPtr<IDrawDeviceTextureV2>(drawDevice->getDrawDevice());
   ImageSourceTexture texture;
   ReleaseLog log;
-  EXPECT_EQ(E_NOINTERFACE, textures->drawTexture(&texture, {0, 0, 4, 4}, {0, 0, 4, 4}, 1.0, ReleaseLog::callback, &log));
+  EXPECT_EQ(E_NOINTERFACE,
+            textures->drawTexture(&texture, {0, 0, 4, 4}, {0, 0, 4, 4}, 1.0, ReleaseLog::callback, &log));
   ASSERT_EQ(S_OK, drawDevice->endDraw(nullptr));
   EXPECT_EQ(0, log.calls);
   Microsoft::WRL::ComPtr<ID2D1DeviceContext2> thirdGeneration;
@@ -280,7 +282,8 @@ TEST_F(TextureDrawDeviceTest, DrawTextureRefusesTexturesItCannotDraw) {
   IPtr<ITexture2> busy = makeTexture(3, 4, 4, kTextureCpuWrite);
   PlaneData plane;
   ASSERT_EQ(S_OK, busy->lock(&plane, 1, true));
-  EXPECT_EQ(E_NOINTERFACE, textures->drawTexture(busy.get(), {0, 0, 4, 4}, {0, 0, 4, 4}, 1.0, ReleaseLog::callback, &log));
+  EXPECT_EQ(E_NOINTERFACE,
+            textures->drawTexture(busy.get(), {0, 0, 4, 4}, {0, 0, 4, 4}, 1.0, ReleaseLog::callback, &log));
   busy->unlock();
   ASSERT_EQ(S_OK, drawDevice->endDraw(nullptr));
   EXPECT_EQ(0, log.calls);

@@ -27,7 +27,8 @@ class YCbCrTextureTest : public TextureTest {
     TextureTest::SetUp();
     if (HasFatalFailure()) return;
     Geometry::VSize<int32> size{kSize, kSize};
-    drawDevice = IPtr<ID2DTextureDrawDevice>(D2DTextureDrawDevice::create(d2dDevice.Get(), device.Get(), &size, 3, false));
+    drawDevice =
+        IPtr<ID2DTextureDrawDevice>(D2DTextureDrawDevice::create(d2dDevice.Get(), device.Get(), &size, 3, false));
     ASSERT_TRUE(drawDevice);
     readable = IPtr<ITexture>(drawDevice->createTexture(&size, kTextureCpuRead));
     ASSERT_TRUE(readable);
@@ -74,7 +75,8 @@ TEST_F(YCbCrTextureTest, LimitedRangeWhiteInTwoPlanesDrawsWhite) {
     IPtr<ITexture2> texture = makeTexture(format, kSize, kSize, kTextureCpuWrite);
     PlaneData planes[2];
     ASSERT_EQ(S_OK, texture->lock(planes, 2, true));
-    for (uint32 y = 0; y < planes[0].height; ++y) std::memset(planes[0].data + y * planes[0].rowPitch, 0xEB, planes[0].width);
+    for (uint32 y = 0; y < planes[0].height; ++y)
+      std::memset(planes[0].data + y * planes[0].rowPitch, 0xEB, planes[0].width);
     for (uint32 y = 0; y < planes[1].height; ++y)
       std::memset(planes[1].data + y * planes[1].rowPitch, 0x80, planes[1].width * 2);
     ASSERT_EQ(S_OK, texture->unlock());
@@ -88,7 +90,8 @@ TEST_F(YCbCrTextureTest, LimitedRangeBlackDrawsOpaqueBlack) {
   IPtr<ITexture2> texture = makeTexture(6, kSize, kSize, kTextureCpuWrite);
   PlaneData planes[2];
   ASSERT_EQ(S_OK, texture->lock(planes, 2, true));
-  for (uint32 y = 0; y < planes[0].height; ++y) std::memset(planes[0].data + y * planes[0].rowPitch, 0x10, planes[0].width);
+  for (uint32 y = 0; y < planes[0].height; ++y)
+    std::memset(planes[0].data + y * planes[0].rowPitch, 0x10, planes[0].width);
   for (uint32 y = 0; y < planes[1].height; ++y)
     std::memset(planes[1].data + y * planes[1].rowPitch, 0x80, planes[1].width * 2);
   ASSERT_EQ(S_OK, texture->unlock());
