@@ -1,5 +1,7 @@
 #include "graphics/d2d/d2d_factory.h"
 
+#include "graphics/color/color_space_management.h"
+
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_draw_device.h"
 #include "graphics/d2d/d2d_gradient.h"
@@ -147,14 +149,16 @@ ResultCode D2DFactory::checkTextureFormatSupport(uint32 textureFormat, uint32 qu
   return E_FAIL;  // not supported
 }
 
-IColorspace* D2DFactory::createColorspace(const ColorSpaceDescriptor* descriptor) { return nullptr; }
+IColorspace* D2DFactory::createColorspace(const ColorSpaceDescriptor* descriptor) {
+  return ColorSpaceManagement::createColorSpace(descriptor);
+}
 
 ResultCode D2DFactory::convertColor(IColorspace* from, IColorspace* to, const float in[4], float out[4]) {
-  return E_NOTIMPL;
+  return ColorSpaceManagement::convertColor(from, to, in, out);
 }
 
 ResultCode D2DFactory::convertColorARGB(IColorspace* from, IColorspace* to, const uint32* in, uint32* out) {
-  return E_NOTIMPL;
+  return ColorSpaceManagement::convertColor8(from, to, in, out);
 }
 
 IFactory2* createD2DFactory() { return new (std::nothrow) D2DFactory; }

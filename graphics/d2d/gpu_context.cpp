@@ -1,5 +1,6 @@
 #include "graphics/d2d/gpu_context.h"
 
+#include "graphics/color/ycbcr_effect.h"
 #include "graphics/d2d/fatal_graphics_error.h"
 #include "graphics/d2d/lost_device_retry.h"
 #include "platform/dcomp/composition_platform.h"
@@ -162,9 +163,12 @@ void GpuContext::createDevices() {
                  d2dDevice_.Get(), __uuidof(IDCompositionDesktopDevice),
                  reinterpret_cast<void**>(dcompDesktopDevice_.ReleaseAndGetAddressOf()))))
     fatalGraphicsError(hr);
+  if (FAILED(hr = YCbCrEffect::registerEffects(d2dFactory_.Get())))
+    fatalGraphicsError(hr);
 }
 
 void GpuContext::releaseDevices() {
+  YCbCrEffect::unregisterEffects(d2dFactory_.Get());
   dcompDesktopDevice_.Reset();
   dcompDevice_.Reset();
   dxgiFactory_.Reset();

@@ -29,11 +29,17 @@ class IColorspace : public FUnknown {
 // values are R, G, B, A; packed ones are ColorARGB words.
 class IColorManagement : public FUnknown {
  public:
-  // Slot 3: a new colour-space object (one reference for the caller), or null.
+  // Slot 3: a new colour-space object holding *descriptor (one reference for
+  // the caller); null without a descriptor or when memory runs out.
   virtual IColorspace* createColorspace(const ColorSpaceDescriptor* descriptor) = 0;
-  // Slot 4: converts one colour of four floats.
+  // Slot 4: converts one colour of four floats (R, G, B, A; nominally 0..1)
+  // from one colour space to another; alpha passes unchanged and results are
+  // not clamped. S_OK; S_FALSE (out untouched) when either colour space is
+  // missing or cannot report its descriptor; E_INVALIDARG without in or out.
+  // Unknown code points convert as linear curves with unchanged primaries.
   virtual ResultCode convertColor(IColorspace* from, IColorspace* to, const float in[4], float out[4]) = 0;
-  // Slot 5: converts one packed colour.
+  // Slot 5: as convertColor on one packed colour: R, G and B rounded and
+  // clamped to 0..255, the alpha byte copied unchanged.
   virtual ResultCode convertColorARGB(IColorspace* from, IColorspace* to, const uint32* in, uint32* out) = 0;
 
   MALVOR_DECLARE_IID("{82B46440-C6D8-48E1-B51D-C73530587719}");

@@ -1,0 +1,58 @@
+// The constant buffer of the YCbCr conversion, shared by the Direct2D effect
+// and its Direct3D stand-in: the Y'CbCr-to-R'G'B' block of the source, the
+// primaries matrix and transfer curves between source and target, the target
+// alpha, the colour-management mode and the DPI. Built from the effect's
+// properties alone, so the same properties always give the same buffer.
+#pragma once
+
+#include "graphics/color/color_space_management.h"
+
+#include <guiddef.h>
+
+namespace Malvor {
+namespace Graphics {
+namespace YCbCrConstants {
+
+// Colour-management modes of the shaders.
+enum Mode : uint32 { kModeNone = 0, kModeSdr = 1, kModeHlg = 2, kModePq = 3 };
+
+// 47 values of 4 bytes, in the order the shaders read them.
+struct Buffer {
+  float ycbcr[16];  // Y, Cb and Cr columns (contributions to R, G, B), then the offsets
+  float gamut[12];  // three rows of four floats holding the columns of the primaries matrix
+  ColorSpaceManagement::TransferParameters decoding;  // of the source
+  ColorSpaceManagement::TransferParameters encoding;  // of the target
+  float targetAlpha;
+  uint32 mode;
+  float dpi;
+};
+static_assert(sizeof(Buffer) == 188);
+
+// The range expansion of a source with bits significant bits per sample.
+struct RangeScale {
+  float yScale;
+  float cScale;
+  float yOffset;
+  float cOffset;
+};
+RangeScale computeRangeScale(ColorSpaceDescriptor source, uint32 bits);
+
+// The Y'CbCr block for the luma weights kb, kr (see buildBuffer for the
+// source matrices without weights).
+void buildYCbCrMatrix(float kb, float kr, const RangeScale& range, float block[16]);
+
+// The mode a source and target select: none when a primaries or transfer
+// code of either is 2 (unspecified), else by the source transfer.
+Mode selectMode(ColorSpaceDescriptor source, ColorSpaceDescriptor target);
+
+// The whole buffer. Without colour management (mode none) the gamut is the
+// identity and both curves are pure power 1.0.
+Buffer buildBuffer(ColorSpaceDescriptor source, ColorSpaceDescriptor target, uint32 sourceBits, float targetAlpha,
+                   float dpi);
+
+// The pixel shader of a mode (none and SDR share one) for one or two inputs.
+const GUID& shaderFor(uint32 inputCount, uint32 mode);
+
+}  // namespace YCbCrConstants
+}  // namespace Graphics
+}  // namespace Malvor
