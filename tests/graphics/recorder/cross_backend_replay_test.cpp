@@ -51,7 +51,8 @@ TEST(CrossBackendReplay, AReplayDrawsWhatTheSameCallsDrawOnTheTarget) {
   const struct {
     const char* from;
     const char* to;
-  } pairs[] = {{"D2D", "GDI+"}, {"GDI+", "D2D"}, {"D2D", "D2D"}, {"GDI+", "GDI+"}, {"DComp", "GDI+"}};
+  } pairs[] = {{"D2D", "GDI+"}, {"GDI+", "D2D"}, {"D2D", "D2D"}, {"GDI+", "GDI+"}, {"DComp", "GDI+"},
+               {"D2D", "GDI"},  {"GDI", "GDI+"}, {"GDI", "GDI"}};
   for (const auto& pair : pairs) {
     SCOPED_TRACE(std::string(pair.from) + " to " + pair.to);
     const std::string xml = recordSampleScene(pair.from, false);
@@ -68,8 +69,12 @@ TEST(CrossBackendReplay, AReplayDrawsWhatTheSameCallsDrawOnTheTarget) {
         drawnPixels(target.get(), [&](IDrawDevice* device) { drawSampleScene(target.get(), device, false); });
     ASSERT_EQ(replayed.size(), size_t(kSceneWidth) * kSceneHeight);
     EXPECT_EQ(firstDifference(replayed, direct), "");
+    // GDI drawing into a device context leaves the DIB's alpha alone; only
+    // its bitmap devices repair it.
+    const uint32 compared = std::strcmp(pair.to, "GDI") == 0 ? 0x00FFFFFFu : 0xFFFFFFFFu;
     for (const ScenePoint& p : sampleScenePoints())
-      EXPECT_EQ(hex(replayed[size_t(p.y) * kSceneWidth + p.x]), hex(p.color)) << p.x << "," << p.y;
+      EXPECT_EQ(hex(replayed[size_t(p.y) * kSceneWidth + p.x] & compared), hex(p.color & compared))
+          << p.x << "," << p.y;
     player.reset();
     data.reset();
     EXPECT_EQ(target.detach()->release(), 0u);
