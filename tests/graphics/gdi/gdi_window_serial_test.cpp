@@ -2,6 +2,7 @@
 #include "graphics/interfaces/debugfactory.h"
 #include "graphics/interfaces/drawdevice.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,13 @@ using namespace Malvor::Graphics;
 namespace {
 
 using Malvor::TestSupport::pumpMessages;
-
-COLORREF windowPixel(HWND window, int x, int y) {
-  HDC dc = GetDC(window);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
-  return c;
-}
+using Malvor::TestSupport::windowColorRef;
 
 class GdiWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"DrawlithGdiWindowTest";
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    RegisterClassW(&wc);
-    window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+    window = TestSupport::openWhiteWindow(L"DrawlithGdiWindowTest", 120, 80);
     ASSERT_NE(nullptr, window);
-    pumpMessages(200);
     factory = GdiFactoryImpl::create();
     ASSERT_TRUE(factory);
     win = QueryPtr<IFactoryWin>(factory.get());
@@ -58,14 +45,14 @@ TEST_F(GdiWindow, DoubleBufferedDevicesCopyOnlyTheirUpdateRectangle) {
     device->setPenColor(0xFF0000FF);
     device->drawLine({0, 20}, {119, 20});
     // Until the device ends the window shows nothing of it.
-    EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 20, 30));
+    EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 20, 30));
   }
   pumpMessages(100);
-  EXPECT_EQ(RGB(255, 0, 0), windowPixel(window, 20, 30));
-  EXPECT_EQ(RGB(0, 0, 255), windowPixel(window, 30, 20));
-  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 5, 20));
-  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 60, 30));
-  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 20, 45));
+  EXPECT_EQ(RGB(255, 0, 0), windowColorRef(window, 20, 30));
+  EXPECT_EQ(RGB(0, 0, 255), windowColorRef(window, 30, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 5, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 60, 30));
+  EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 20, 45));
 }
 
 TEST_F(GdiWindow, EmptyUpdateRectangleDrawsDirectly) {
@@ -74,9 +61,9 @@ TEST_F(GdiWindow, EmptyUpdateRectangleDrawsDirectly) {
     ASSERT_TRUE(device);
     device->setBrushColor(0xFF00FF00);
     device->drawRect({10, 10, 20, 20}, kDrawFill);
-    EXPECT_EQ(RGB(0, 255, 0), windowPixel(window, 15, 15));
+    EXPECT_EQ(RGB(0, 255, 0), windowColorRef(window, 15, 15));
   }
-  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 35, 15));
+  EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 35, 15));
 }
 
 TEST_F(GdiWindow, RepaintDebugModePaintsTheUpdateRectangleRedFirst) {
@@ -86,13 +73,13 @@ TEST_F(GdiWindow, RepaintDebugModePaintsTheUpdateRectangleRedFirst) {
   {
     IPtr<IDrawDevice> device(win->createDrawDeviceHWND(window, {0, 0, 30, 30}));
     ASSERT_TRUE(device);
-    EXPECT_EQ(RGB(255, 0, 0), windowPixel(window, 15, 15));
-    EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 35, 15));
+    EXPECT_EQ(RGB(255, 0, 0), windowColorRef(window, 15, 15));
+    EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 35, 15));
     device->setBrushColor(0xFF0000FF);
     device->drawRect({0, 0, 10, 10}, kDrawFill);
   }
   pumpMessages(100);
-  EXPECT_EQ(RGB(0, 0, 255), windowPixel(window, 5, 5));
+  EXPECT_EQ(RGB(0, 0, 255), windowColorRef(window, 5, 5));
 }
 
 TEST_F(GdiWindow, DevicesKeepTheBackBufferTheyDrawOnAfterTheFactoryEnds) {
@@ -109,8 +96,8 @@ TEST_F(GdiWindow, DevicesKeepTheBackBufferTheyDrawOnAfterTheFactoryEnds) {
   first.reset();
   second.reset();
   pumpMessages(100);
-  EXPECT_EQ(RGB(255, 0, 0), windowPixel(window, 20, 20));
-  EXPECT_EQ(RGB(0, 0, 255), windowPixel(window, 70, 20));
-  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 45, 20));
-  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 20, 60));
+  EXPECT_EQ(RGB(255, 0, 0), windowColorRef(window, 20, 20));
+  EXPECT_EQ(RGB(0, 0, 255), windowColorRef(window, 70, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 45, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 20, 60));
 }

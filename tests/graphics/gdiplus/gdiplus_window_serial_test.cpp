@@ -1,6 +1,7 @@
 #include "graphics/gdiplus/gdiplus_factory.h"
 #include "graphics/interfaces/drawdevice.h"
 #include "tests/support/message_pump.h"
+#include "tests/support/test_window.h"
 
 #include <gtest/gtest.h>
 
@@ -10,27 +11,13 @@ using namespace Malvor::Graphics;
 namespace {
 
 using Malvor::TestSupport::pumpMessages;
-
-COLORREF windowPixel(HWND window, int x, int y) {
-  HDC dc = GetDC(window);
-  COLORREF c = GetPixel(dc, x, y);
-  ReleaseDC(window, dc);
-  return c;
-}
+using Malvor::TestSupport::windowColorRef;
 
 class GdiPlusWindow : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSW wc = {};
-    wc.lpfnWndProc = DefWindowProcW;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = L"DrawlithGdiPlusWindowTest";
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    RegisterClassW(&wc);
-    window = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+    window = TestSupport::openWhiteWindow(L"DrawlithGdiPlusWindowTest", 120, 80);
     ASSERT_NE(nullptr, window);
-    pumpMessages(200);
     factory = GdiPlusFactoryImpl::create();
     ASSERT_TRUE(factory);
     win = QueryPtr<IFactoryWin>(factory.get());
@@ -64,10 +51,10 @@ TEST_F(GdiPlusWindow, DoubleBufferedDevicesDrawTheirUpdateRectangles) {
   first.reset();
   second.reset();
   pumpMessages(100);
-  EXPECT_EQ(RGB(255, 0, 0), windowPixel(window, 20, 20));
-  EXPECT_EQ(RGB(0, 0, 255), windowPixel(window, 70, 20));
-  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 45, 20));
-  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 20, 60));
+  EXPECT_EQ(RGB(255, 0, 0), windowColorRef(window, 20, 20));
+  EXPECT_EQ(RGB(0, 0, 255), windowColorRef(window, 70, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 45, 20));
+  EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 20, 60));
 }
 
 TEST_F(GdiPlusWindow, EmptyUpdateRectangleDrawsDirectly) {
@@ -78,6 +65,6 @@ TEST_F(GdiPlusWindow, EmptyUpdateRectangleDrawsDirectly) {
     device->drawRect({10, 10, 20, 20}, kDrawFill);
   }
   pumpMessages(100);
-  EXPECT_EQ(RGB(0, 255, 0), windowPixel(window, 15, 15));
-  EXPECT_EQ(RGB(255, 255, 255), windowPixel(window, 35, 15));
+  EXPECT_EQ(RGB(0, 255, 0), windowColorRef(window, 15, 15));
+  EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 35, 15));
 }
