@@ -44,9 +44,11 @@ ComPtr<ID2D1RenderTarget> softwareTarget(ID2D1Factory* factory, IWICBitmap* pixe
 IDrawDevice* D2DDrawDevice::createForBitmap(ID2D1Factory* factory, ID2D1Device* device, IBitmap* bitmap,
                                             int32 mode) {
   QueryPtr<ID2DBitmap> native(bitmap);
-  IWICBitmap* pixels = native ? native->getWICBitmap() : nullptr;
-  if (!pixels) return nullptr;
+  if (!native || !native->getWICBitmap()) return nullptr;
   native->convertPixelFormat(&GUID_WICPixelFormat32bppPBGRA);
+  // A conversion replaces the WIC bitmap: only the one after it is drawn into.
+  IWICBitmap* pixels = native->getWICBitmap();
+  if (!pixels) return nullptr;
   // Its pixels are about to change: no device may keep drawing an old copy.
   native->unregisterAll();
 
