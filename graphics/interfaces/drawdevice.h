@@ -112,10 +112,17 @@ class IPermanentDrawDevice : public IDrawDevice {
   // Slot 28: ends the pass: S_OK when done, S_FALSE when the device is not
   // driven by its owner, kRecreateTarget when the render target is lost.
   virtual ResultCode endDraw() = 0;
-  // Slot 29: resizes a window target to the size in pixels.
+  // Slot 29: resizes a window target to the size in pixels (fractions cut
+  // off) and asks the whole window to repaint: S_OK. S_FALSE when the size
+  // is the target's already or the target is not a window; E_INVALIDARG for
+  // a negative size or one beyond the 32-bit pixel range.
   virtual ResultCode resize(const Geometry::VSize<double>& size) = 0;
-  // Slot 30: moves the pixels of the area of a window target by (dx, dy) and
-  // asks the window to repaint what was uncovered.
+  // Slot 30: between passes, moves the pixels of the area (in pixels,
+  // whatever the transform) by (dx, dy) and asks the window to repaint the
+  // strip that was uncovered: S_OK. S_FALSE on a device not driven by its
+  // owner; E_NOTIMPL when the pixels cannot be moved (nothing of the area
+  // stays visible, the area leaves the target, the platform cannot copy) or
+  // the target is not a window (the pixels may have moved all the same).
   virtual ResultCode scroll(const Geometry::VRect<double>& area, int32 dx, int32 dy) = 0;
 
   MALVOR_DECLARE_IID("{07CE4A20-A127-40EB-AD04-678906D195C9}");
@@ -125,12 +132,19 @@ class IPermanentDrawDevice : public IDrawDevice {
 class IDrawDeviceExt1 : public FUnknown {
  public:
   // Slot 3: fills the rectangle with the bitmap repeated as a pattern whose
-  // origin is the rectangle's top-left corner, at opacity alpha.
+  // origin is the rectangle's top-left corner, at opacity alpha. Direct2D
+  // devices: E_INVALIDARG for a null bitmap or one of another back end,
+  // E_FAIL when the pattern cannot be made.
   virtual ResultCode fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) = 0;
   // Slot 4: limits later drawing to the target rectangle, to the alpha of the
   // bitmap placed at the target's origin and/or to the inside of the path
   // (even-odd rule when pathEvenOdd). Either bitmap or path may be null, not
-  // both; a target of width and height 0 takes the path's bounds.
+  // both; a target of width and height 0 takes the path's bounds. The mask
+  // replaces an earlier mask or clip and lasts until setClip, a restore of a
+  // state saved before it, or the end of the pass. Direct2D devices:
+  // E_INVALIDARG when both are null, E_FAIL when the bitmap or path is of
+  // another back end or the mask cannot be made (an earlier mask or clip
+  // may then be gone).
   virtual ResultCode setClippingMask(IBitmap* bitmap, const Geometry::VRect<double>& target, IGraphicsPath* path,
                                      bool pathEvenOdd) = 0;
 
