@@ -104,6 +104,27 @@ TEST_F(D2DBitmapDeviceTest, SoftwareDeviceDrawsStraightIntoTheBitmap) {
   EXPECT_EQ(kRed, drawnBeforeRelease);
 }
 
+TEST_F(D2DBitmapDeviceTest, SoftwareDevicesDrawIntoABitmapLastLockedWithStraightAlpha) {
+  QueryPtr<IFactoryDirect2DExt> ext(factory);
+  QueryPtr<IFactoryDirect2D> d2d(factory);
+  ASSERT_TRUE(ext);
+  ASSERT_TRUE(d2d);
+  for (bool gdiCompatible : {false, true}) {
+    IPtr<IBitmap> bitmap = newBitmap(16, 16);
+    ASSERT_TRUE(bitmap);
+    // A straight-alpha lock leaves the pixels stored straight: the device
+    // converts them back before it draws.
+    EXPECT_EQ(kBlank, pixel(bitmap.get(), 0, 0));
+    IPtr<IDrawDevice> device(gdiCompatible ? d2d->createGDIInterOpDrawDevice(bitmap.get())
+                                           : ext->createBitmapDrawDeviceExt(bitmap.get(), true));
+    ASSERT_TRUE(device) << gdiCompatible;
+    fillRed(device.get(), Rect{0, 0, 8, 16});
+    device.reset();
+    EXPECT_EQ(kRed, pixel(bitmap.get(), 4, 4)) << gdiCompatible;
+    EXPECT_EQ(kBlank, pixel(bitmap.get(), 12, 4)) << gdiCompatible;
+  }
+}
+
 TEST_F(D2DBitmapDeviceTest, BitmapsOfAnotherBackEndGetNoDevice) {
   IFactory2* gdi = static_cast<IFactory2*>(createGraphicsFactory2(fuidData(IFactory2::iid), "GDI"));
   ASSERT_NE(nullptr, gdi);
