@@ -32,7 +32,10 @@ class IFactory : public FUnknown {
   // Slot 6: a new empty path, or null.
   virtual IGraphicsPath* createGraphicsPath() = 0;
   // Slot 7: a new device drawing into the bitmap, which must come from this
-  // back end; or null.
+  // back end; or null. Do not lock the bitmap or draw it elsewhere while the
+  // device lives: a Direct2D device on the GPU writes its drawing back into
+  // the bitmap only at its last release, and a lock in another pixel layout
+  // may give the bitmap new pixel storage the device does not draw into.
   virtual IDrawDevice* createBitmapDrawDevice(IBitmap* target) = 0;
   // Slot 8: a new gradient of `count` colours at the positions (0 to 1) of
   // the parallel array, or null.
