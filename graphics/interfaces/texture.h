@@ -159,9 +159,9 @@ class ID2DTextureDrawDevice : public FUnknown {
   // or that is in use.
   virtual ResultCode beginDraw(IDrawDeviceTextureV2::ITexture* target) = 0;
   // Slot 5: ends drawing and, with a copy target (borrowed) other than the
-  // target, copies the target's pixels into it from (0, 0), as many as the
-  // copy target holds; a CPU-readable texture (usage 1) can be a copy target
-  // and then be locked for reading. S_FALSE unless drawing;
+  // target, copies the rectangle of the copy target's size from (0, 0) of
+  // the target into it; a CPU-readable texture (usage 1) can be a copy
+  // target and then be locked for reading. S_FALSE unless drawing;
   // kRecreateTarget when the GPU target was lost (nothing is copied; make a
   // new device); E_INVALIDARG for a copy target that is not a one-plane
   // texture of this back end or is locked or in use; the copy's failure.
