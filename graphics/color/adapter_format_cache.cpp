@@ -22,8 +22,10 @@ constexpr int32 kCell = 64;
 constexpr size_t kMaxCandidates = 32;
 constexpr uint32 kFallbackFormat = 3;
 
+std::vector<uint32> initDefaultProbeFormats() { return {3, 6, 10, 11, 4, 14}; }
+
 // The candidates, built at load.
-const std::vector<uint32> defaultProbeFormats = {3, 6, 10, 11, 4, 14};
+const std::vector<uint32> defaultProbeFormats = initDefaultProbeFormats();
 
 // The 8-byte values a plane's rows repeat, above and below the middle.
 struct PlanePattern {
@@ -181,8 +183,7 @@ std::optional<std::vector<uint32>> AdapterFormatCache::probeFormats(ID2D1Device*
   if (!device2d) return std::nullopt;
   IPtr<ITexture> readable(device2d->createTexture(&size, kTextureCpuRead));
   if (!readable) return proven;
-  IDrawDevice* drawing = device2d->getDrawDevice();
-  IPtr<IDrawDeviceTextureV2> textures = QueryPtr<IDrawDeviceTextureV2>(drawing);
+  IPtr<IDrawDeviceTextureV2> textures = QueryPtr<IDrawDeviceTextureV2>(device2d->getDrawDevice());
   if (!textures) return proven;
 
   // The storage format of every candidate that got a texture, in order.
@@ -197,26 +198,41 @@ std::optional<std::vector<uint32>> AdapterFormatCache::probeFormats(ID2D1Device*
     drawn.push_back(std::move(texture));
   }
   if (drawn.empty()) return proven;
+  return renderProbe(device2d.get(), readable.get(), drawn, drawnFormats);
+}
 
+std::vector<uint32> AdapterFormatCache::renderProbe(ID2DTextureDrawDevice* device, ITexture* readable,
+                                                    const std::vector<IPtr<ITexture>>& drawn,
+                                                    const std::vector<uint32>& formats) {
+  std::vector<uint32> proven;
+  if (!device || !readable || drawn.size() != formats.size()) return proven;
+  IDrawDevice* drawing = device->getDrawDevice();
+  IPtr<IDrawDeviceTextureV2> textures = QueryPtr<IDrawDeviceTextureV2>(drawing);
+  if (!textures) return proven;
   // The pass draws into the device's own GPU texture; endDraw copies the
   // result into the readable one, which cannot be a Direct2D target itself.
-  if (device2d->beginDraw(nullptr) != S_OK) return proven;
+  TextureDescription target;
+  if (readable->getDescription(&target) != S_OK || device->beginDraw(nullptr) != S_OK) return proven;
   drawing->setBrushColor(0xFF7F7F7F);
-  drawing->drawRect({0, 0, double(width), double(kCell)}, kDrawFill);
+  drawing->drawRect({0, 0, double(target.width), double(target.height)}, kDrawFill);
   // `drawn` keeps the textures until Direct2D is done with them, after the pass.
   for (size_t i = 0; i < drawn.size(); ++i)
     textures->drawTexture(drawn[i].get(), {0, 0, double(kCell), double(kCell)},
                           {double(kCell) * double(i), 0, double(kCell), double(kCell)}, 1.0, nullptr, nullptr);
-  if (device2d->endDraw(readable.get()) != S_OK) return proven;
+  if (device->endDraw(readable) != S_OK) return proven;
 
   PlaneData plane;
   if (readable->lock(&plane, 1, false) != S_OK) return proven;
+  if (plane.bytesPerPixel != 4 || plane.width < uint64(kCell) * drawn.size() || plane.height < uint32(kCell)) {
+    readable->unlock();
+    return proven;
+  }
   const uint8* upper = plane.data + size_t(kCell / 4) * plane.rowPitch;
   const uint8* lower = plane.data + size_t(3 * kCell / 4) * plane.rowPitch;
   for (size_t i = 0; i < drawn.size(); ++i) {
     size_t x = size_t(kCell) * i + 2;
     if (samePixels(upper + x * 4, 60, kWhite) && samePixels(lower + x * 4, 60, kBlack))
-      proven.push_back(drawnFormats[i]);
+      proven.push_back(formats[i]);
   }
   readable->unlock();
   return proven;

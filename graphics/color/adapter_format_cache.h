@@ -3,7 +3,8 @@
 // test pattern and read back, and only those that come back right are used.
 #pragma once
 
-#include "foundation/ftypes.h"
+#include "foundation/funknown.h"
+#include "graphics/interfaces/texture.h"
 
 #include <d2d1_1.h>
 #include <dxgi.h>
@@ -45,6 +46,14 @@ class AdapterFormatCache {
   // can be made.
   static std::optional<std::vector<uint32>> probeFormats(ID2D1Device* d2dDevice, IUnknown* device,
                                                          const std::vector<uint32>& candidates);
+  // Draws the i-th texture into cell i (64 x 64 pixels from x = 64 i) of the
+  // device's own texture over a grey fill, copies the result into readable
+  // (a CPU-readable texture of the device's size) and answers formats[i] of
+  // every texture whose cell came back white above and black below, in
+  // order; empty when the pass or the read-back fails.
+  static std::vector<uint32> renderProbe(ID2DTextureDrawDevice* device, IDrawDeviceTextureV2::ITexture* readable,
+                                         const std::vector<IPtr<IDrawDeviceTextureV2::ITexture>>& textures,
+                                         const std::vector<uint32>& formats);
   // Whether count pixels (BGRA bytes) equal the 4-byte expected value,
   // every byte compared without its lowest bit.
   static bool samePixels(const uint8* pixels, uint32 count, const uint8 expected[4]);

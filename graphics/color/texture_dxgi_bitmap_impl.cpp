@@ -82,7 +82,7 @@ ResultCode TextureDXGIBitmapImpl::create(ID3D11Device* device, const int32 size[
   // Every usage but the two CPU ones is a GPU texture, and says so.
   if (usage != kTextureCpuRead && usage != kTextureCpuWrite) usage = kTextureGpu;
   IPtr<TextureDXGIBitmapImpl> texture(new (std::nothrow) TextureDXGIBitmapImpl(*format, width, height, usage));
-  if (!texture || !texture->createTextures(device)) return E_INVALIDARG;
+  if (!texture || !texture->createTexture(device)) return E_INVALIDARG;
 
   ComPtr<ID3D11DeviceContext> context;
   device->GetImmediateContext(&context);
@@ -93,7 +93,7 @@ ResultCode TextureDXGIBitmapImpl::create(ID3D11Device* device, const int32 size[
   return S_OK;
 }
 
-bool TextureDXGIBitmapImpl::createTextures(ID3D11Device* device) {
+bool TextureDXGIBitmapImpl::createTexture(ID3D11Device* device) {
   for (uint32 plane = 0; plane < format.planeCount; ++plane) {
     uint32 planeWidth = description.width >> format.planeShiftX(plane);
     uint32 planeHeight = description.height >> format.planeShiftY(plane);

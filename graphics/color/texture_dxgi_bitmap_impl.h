@@ -104,7 +104,7 @@ class TextureDXGIBitmapImpl
   ~TextureDXGIBitmapImpl() override;
 
   // Makes the plane textures; false when the device refuses one.
-  bool createTextures(ID3D11Device* device);
+  bool createTexture(ID3D11Device* device);
   // The immediate context of the textures' device and its multithread lock.
   bool multithreadLock(ComPtr<ID3D11DeviceContext>& context, ComPtr<ID3D10Multithread>& lock);
   // Validates a rectangle and plane records for writePlanes / readPlanes and

@@ -1,5 +1,7 @@
 #include "graphics/color/ycbcr_constants.h"
 
+#include "graphics/color/ycbcr_effect.h"
+
 namespace Malvor {
 namespace Graphics {
 namespace YCbCrConstants {
@@ -20,30 +22,6 @@ constexpr GUID kShaders[2][3] = {
 
 }  // namespace
 
-RangeScale computeRangeScale(ColorSpaceDescriptor source, uint32 bits) {
-  uint8 range = ColorSpaceManagement::range(source);
-  if (range != 1 && range != 5)
-    return {1.0f, 1.0f, 0.0f, 0.5f};
-  if (bits < 8 || bits > 32)
-    bits = 8;
-  // The largest code of the depth, exact for every depth up to 32 bits.
-  float maximum = float(double((uint64(1) << bits) - 1));
-  float step = float(double(uint64(1) << (bits - 8)));
-  return {maximum / (step * 219.0f), maximum / (step * 224.0f), step * 16.0f / maximum, 0.5f};
-}
-
-void buildYCbCrMatrix(float kb, float kr, const RangeScale& range, float block[16]) {
-  float kg = 1.0f - kb - kr;
-  const float values[16] = {
-      range.yScale, range.yScale, range.yScale, 0.0f,
-      0.0f, -(2.0f - 2.0f * kb) * kb / kg * range.cScale, (2.0f - 2.0f * kb) * range.cScale, 0.0f,
-      (2.0f - 2.0f * kr) * range.cScale, -(2.0f - 2.0f * kr) * kr / kg * range.cScale, 0.0f, 0.0f,
-      -range.yOffset, -range.cOffset, -range.cOffset, 0.0f,
-  };
-  for (int i = 0; i < 16; ++i)
-    block[i] = values[i];
-}
-
 Mode selectMode(ColorSpaceDescriptor source, ColorSpaceDescriptor target) {
   using namespace ColorSpaceManagement;
   if (primaries(source) == kUnspecified || transfer(source) == kUnspecified || primaries(target) == kUnspecified ||
@@ -59,7 +37,7 @@ Mode selectMode(ColorSpaceDescriptor source, ColorSpaceDescriptor target) {
 Buffer buildBuffer(ColorSpaceDescriptor source, ColorSpaceDescriptor target, uint32 sourceBits, float targetAlpha,
                    float dpi) {
   Buffer buffer = {};
-  RangeScale range = computeRangeScale(source, sourceBits);
+  RangeScale range = YCbCrEffect::computeRangeScale(source, sourceBits);
   float kb = 0.0f;
   float kr = 0.0f;
   switch (ColorSpaceManagement::matrixCoefficients(source)) {
@@ -74,7 +52,7 @@ Buffer buildBuffer(ColorSpaceDescriptor source, ColorSpaceDescriptor target, uin
       range = {1.0f, 0.0f, 0.0f, 0.0f};
       break;
   }
-  buildYCbCrMatrix(kb, kr, range, buffer.ycbcr);
+  YCbCrEffect::buildYCbCrMatrix(kb, kr, range, buffer.ycbcr);
 
   buffer.mode = selectMode(source, target);
   ColorSpaceManagement::PrimariesMatrix matrix = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};

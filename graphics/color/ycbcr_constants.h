@@ -28,18 +28,14 @@ struct Buffer {
 };
 static_assert(sizeof(Buffer) == 188);
 
-// The range expansion of a source with bits significant bits per sample.
+// The range expansion of a source with some significant bits per sample
+// (YCbCrEffect::computeRangeScale).
 struct RangeScale {
   float yScale;
   float cScale;
   float yOffset;
   float cOffset;
 };
-RangeScale computeRangeScale(ColorSpaceDescriptor source, uint32 bits);
-
-// The Y'CbCr block for the luma weights kb, kr (see buildBuffer for the
-// source matrices without weights).
-void buildYCbCrMatrix(float kb, float kr, const RangeScale& range, float block[16]);
 
 // The mode a source and target select: none when a primaries or transfer
 // code of either is 2 (unspecified), else by the source transfer.

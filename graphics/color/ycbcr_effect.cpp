@@ -106,6 +106,30 @@ uint32 chromaShift(LONG lumaLow, LONG lumaHigh, LONG chromaLow, LONG chromaHigh)
 
 }  // namespace
 
+YCbCrConstants::RangeScale YCbCrEffect::computeRangeScale(ColorSpaceDescriptor source, uint32 bits) {
+  uint8 range = ColorSpaceManagement::range(source);
+  if (range != 1 && range != 5)
+    return {1.0f, 1.0f, 0.0f, 0.5f};
+  if (bits < 8 || bits > 32)
+    bits = 8;
+  // The largest code of the depth, exact for every depth up to 32 bits.
+  float maximum = float(double((uint64(1) << bits) - 1));
+  float step = float(double(uint64(1) << (bits - 8)));
+  return {maximum / (step * 219.0f), maximum / (step * 224.0f), step * 16.0f / maximum, 0.5f};
+}
+
+void YCbCrEffect::buildYCbCrMatrix(float kb, float kr, const YCbCrConstants::RangeScale& range, float block[16]) {
+  float kg = 1.0f - kb - kr;
+  const float values[16] = {
+      range.yScale, range.yScale, range.yScale, 0.0f,
+      0.0f, -(2.0f - 2.0f * kb) * kb / kg * range.cScale, (2.0f - 2.0f * kb) * range.cScale, 0.0f,
+      (2.0f - 2.0f * kr) * range.cScale, -(2.0f - 2.0f * kr) * kr / kg * range.cScale, 0.0f, 0.0f,
+      -range.yOffset, -range.cOffset, -range.cOffset, 0.0f,
+  };
+  for (int i = 0; i < 16; ++i)
+    block[i] = values[i];
+}
+
 HRESULT YCbCrEffect::registerEffects(ID2D1Factory1* factory) {
   if (!factory)
     return E_INVALIDARG;

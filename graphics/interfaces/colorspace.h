@@ -17,9 +17,10 @@ using ColorSpaceDescriptor = uint32;
 // The colour space of a draw device, a texture or a colour-space object.
 class IColorspace : public FUnknown {
  public:
-  // Slot 3: writes the descriptor into *descriptor. S_OK.
+  // Slot 3: writes the descriptor into *descriptor. S_OK; E_INVALIDARG for a
+  // null descriptor.
   virtual ResultCode getColorspace(ColorSpaceDescriptor* descriptor) = 0;
-  // Slot 4: takes the descriptor. S_OK.
+  // Slot 4: takes the descriptor. S_OK; E_INVALIDARG for a null descriptor.
   virtual ResultCode setColorspace(const ColorSpaceDescriptor* descriptor) = 0;
 
   MALVOR_DECLARE_IID("{EF7205AD-0CFC-4CC9-9AC0-474F4945B49D}");

@@ -122,7 +122,15 @@ class IFactoryDirect2DTextures : public FUnknown {
   // (only 3, 15 and 16 are accepted), or null. The flag has no effect.
   virtual ID2DTextureDrawDevice* createTextureDrawDevice(const Geometry::VSize<int32>* size, uint32 textureFormat,
                                                          bool flag) = 0;
-  // Slot 4: S_OK when the texture format is supported for the query 1, 2 or 3.
+  // Slot 4: whether textures of the format code can be used, by query:
+  // 1, Direct2D on the factory's device supports the format's storage format
+  // (E_NOINTERFACE when no Direct2D device context can be made); 2, the
+  // format was proven on the factory's adapter by drawing it (the adapter is
+  // probed once, on the first such query; where the probe proved nothing the
+  // answer is that of query 1); 3, the Direct3D device has feature level
+  // 11_0 or higher (the format is not consulted). S_OK when it can, S_FALSE
+  // when not and for any other query; E_FAIL when the factory has no GPU
+  // devices.
   virtual ResultCode checkTextureFormatSupport(uint32 textureFormat, uint32 query) = 0;
 
   MALVOR_DECLARE_IID("{8B62F202-DCDC-4630-AF9C-3D6E8E46D2EF}");

@@ -98,10 +98,18 @@ class IDirectCompositionSurface : public FUnknown {
 // surface).
 class IFactoryDirect2DTexture : public FUnknown {
  public:
-  // Slot 3: a new texture (one reference for the caller, in *out) of the
-  // description's width, height and format, as filled by checkTextureFormat.
+  // Slot 3: a new CPU-writable texture (one reference for the caller, in
+  // *out) of the description's width, height and format, as filled by
+  // checkTextureFormat. E_INVALIDARG, with *out null, for a null description
+  // or out, a format that is no storage format, a width or height that is
+  // not a multiple of the format's chroma alignment, or a size the GPU
+  // refuses.
   virtual ResultCode createTexture(const TextureDescription* description, IDrawDeviceTextureV2::ITexture** out) = 0;
-  // Slot 4: S_OK and a filled description when such a texture can be made.
+  // Slot 4: S_OK and a filled description (the width and height rounded down
+  // to the format's chroma alignment, the storage format code) when such a
+  // texture can be made. E_INVALIDARG for a null out, a format code that is
+  // not accepted or a format the GPU cannot sample and render to. usage does
+  // not change the answer.
   virtual ResultCode checkTextureFormat(uint32 width, uint32 height, uint32 textureFormat, uint32 usage,
                                         TextureDescription* out) = 0;
 

@@ -108,39 +108,75 @@ class IDrawDeviceTextureV2 : public FUnknown {
 
   // Slot 3: the region sourceRect (texture pixels) of the texture stretched
   // into destRect at opacity alpha, converted to RGB where the texture holds
-  // Y'CbCr. The callback may be null.
+  // Y'CbCr (from the texture's colour space to the device's). The texture is
+  // borrowed; the device keeps it alive until the pass that draws it has
+  // ended, then calls callback (which may be null) once with it and
+  // userData. E_FAIL when the device does not draw on a Direct2D device
+  // context; E_INVALIDARG for a null texture, one whose description cannot
+  // be read or has a format code above 54, or one with neither Direct2D
+  // bitmaps nor an image source behind it;
+  // E_NOINTERFACE while the texture is locked or in use by Direct2D, or when
+  // Direct2D cannot take it. Nothing is queued on these failures. S_OK
+  // otherwise, also when nothing can be drawn (an empty rectangle, a plane
+  // count the format does not draw, a conversion the platform cannot run);
+  // the callback is queued then too.
   virtual ResultCode drawTexture(ITexture* texture, const Geometry::VRect<double>& sourceRect,
                                  const Geometry::VRect<double>& destRect, double alpha,
                                  TextureReleaseCallback callback, void* userData) = 0;
-  // Slot 4: S_OK and a filled description when this device can create such a
-  // texture, else E_INVALIDARG. usage: 0 GPU, 1 CPU-readable, 2 CPU-writable.
+  // Slot 4: S_OK and a filled description (the width and height rounded down
+  // to the format's chroma alignment, the storage format code) when this
+  // device can create such a texture. E_INVALIDARG for a null out, a format
+  // code that is not accepted, a format the GPU cannot sample and render to,
+  // or a device without a Direct3D device behind its target. usage (0 GPU,
+  // 1 CPU-readable, 2 CPU-writable) does not change the answer.
   virtual ResultCode checkTextureFormat(uint32 width, uint32 height, uint32 textureFormat, uint32 usage,
                                         TextureDescription* out) = 0;
   // Slot 5: a new texture (one reference for the caller, in *out) on this
   // device's GPU of the description's width, height and format, always
-  // CPU-writable; *out is null on failure.
+  // CPU-writable. E_INVALIDARG, with *out null, for a null description or
+  // out, a device without a Direct3D device behind its target, a format that
+  // is no storage format, a width or height that is not a multiple of the
+  // format's chroma alignment, or a size the GPU refuses.
   virtual ResultCode createTexture(const TextureDescription* description, ITexture** out) = 0;
 
   MALVOR_DECLARE_IID("{E10BD6A9-B2E7-49E6-9B58-CE4F6474872C}");
 };
 
 // A draw device that renders into GPU textures and lends its Direct3D
-// context between passes.
+// context between passes. It is idle, drawing (beginDraw to endDraw) or
+// locked (lock to unlock). Destroying it while drawing ends the pass;
+// destroying it while locked leaves the Direct3D lock.
 class ID2DTextureDrawDevice : public FUnknown {
  public:
-  // Slot 3: the device to draw with (borrowed); null while locked.
+  // Slot 3: the device to draw with (borrowed, valid as long as this
+  // device); null while locked.
   virtual IDrawDevice* getDrawDevice() = 0;
-  // Slot 4: starts drawing into the texture (borrowed), or into the device's
-  // own texture when null.
+  // Slot 4: starts drawing into the texture, or into the device's own texture
+  // (of the device's size and format, made on first use) when target is
+  // null. The target is held until endDraw. S_FALSE unless idle;
+  // E_OUTOFMEMORY when the own texture cannot be made; E_INVALIDARG for a
+  // target that is not a one-plane GPU texture (usage 0) of this back end,
+  // or that is in use.
   virtual ResultCode beginDraw(IDrawDeviceTextureV2::ITexture* target) = 0;
-  // Slot 5: ends drawing and, with a copy target, copies the result into it.
+  // Slot 5: ends drawing and, with a copy target (borrowed) other than the
+  // target, copies the rectangle of the copy target's size from (0, 0) of
+  // the target into it; a CPU-readable texture (usage 1) can be a copy
+  // target and then be locked for reading. S_FALSE unless drawing;
+  // kRecreateTarget when the GPU target was lost (nothing is copied; make a
+  // new device); E_INVALIDARG for a copy target that is not a one-plane
+  // texture of this back end or is locked or in use; the copy's failure.
+  // The target is let go in every case.
   virtual ResultCode endDraw(IDrawDeviceTextureV2::ITexture* copyTarget) = 0;
-  // Slot 6: a new texture of the device's own format and the size, or null.
+  // Slot 6: a new texture (one reference for the caller) of the device's own
+  // format and the size; usage 1 makes it CPU-readable, 2 CPU-writable, any
+  // other value a GPU texture to draw into. Null for a null size, a size the
+  // GPU refuses, or a negative width or height.
   virtual IDrawDeviceTextureV2::ITexture* createTexture(const Geometry::VSize<int32>* size, uint8 usage) = 0;
-  // Slot 7: hands out the immediate Direct3D context (borrowed) for the
-  // caller's own GPU work, until unlock.
+  // Slot 7: enters the Direct3D multithread lock and hands out the immediate
+  // Direct3D context (borrowed) for the caller's own GPU work, until unlock.
+  // E_NOINTERFACE unless idle; E_INVALIDARG for a null out.
   virtual ResultCode lock(ID3D11DeviceContext** out) = 0;
-  // Slot 8: ends what lock began.
+  // Slot 8: leaves the lock that lock entered; S_FALSE when not locked.
   virtual ResultCode unlock() = 0;
 
   MALVOR_DECLARE_IID("{85F6E8D0-653E-4AE4-B11C-1D56F7CE7BA1}");

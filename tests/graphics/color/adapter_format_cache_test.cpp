@@ -1,4 +1,5 @@
 #include "graphics/color/adapter_format_cache.h"
+#include "graphics/color/texture_dxgi_bitmap_impl.h"
 #include "graphics/d2d/d2d_factory.h"
 #include "graphics/d2d/d2d_texture_draw_device.h"
 
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <dxgi.h>
+
+#include <cstring>
 
 using namespace Malvor;
 using namespace Malvor::Graphics;
@@ -134,4 +137,43 @@ TEST(TextureFactory, TheDirect2DFactoryMakesTextureDevicesAndChecksFormats) {
   EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(14, 2));
   // A public code proven only as its storage format.
   EXPECT_EQ(S_FALSE, textures->checkTextureFormatSupport(4, 2));
+}
+
+namespace {
+
+// A CPU-writable B8G8R8A8 cell: rows above the middle `top`, the rest `bottom`.
+IPtr<IDrawDeviceTextureV2::ITexture> cellTexture(ID2DTextureDrawDevice* device, uint32 top, uint32 bottom) {
+  Geometry::VSize<int32> size{64, 64};
+  IPtr<IDrawDeviceTextureV2::ITexture> texture(device->createTexture(&size, kTextureCpuWrite));
+  PlaneData plane;
+  if (!texture || texture->lock(&plane, 1, true) != S_OK) return {};
+  for (uint32 y = 0; y < plane.height; ++y)
+    for (uint32 x = 0; x < plane.width; ++x)
+      std::memcpy(plane.data + y * plane.rowPitch + x * 4, y <= plane.height / 2 ? &top : &bottom, 4);
+  texture->unlock();
+  return texture;
+}
+
+}  // namespace
+
+TEST_F(FormatProbeTest, TheRenderedProbePassesOnlyCellsThatComeBackWhiteAboveAndBlackBelow) {
+  Geometry::VSize<int32> size{128, 64};
+  IPtr<ID2DTextureDrawDevice> drawing(D2DTextureDrawDevice::create(d2dDevice.Get(), device.Get(), &size, 3, false));
+  ASSERT_TRUE(drawing);
+  IPtr<IDrawDeviceTextureV2::ITexture> readable(drawing->createTexture(&size, kTextureCpuRead));
+  ASSERT_TRUE(readable);
+  std::vector<IPtr<IDrawDeviceTextureV2::ITexture>> cells = {cellTexture(drawing.get(), 0xFFFFFFFF, 0xFF000000),
+                                                              cellTexture(drawing.get(), 0xFFFFFFFF, 0xFFFFFFFF)};
+  ASSERT_TRUE(cells[0] && cells[1]);
+  EXPECT_EQ((std::vector<uint32>{3}), AdapterFormatCache::renderProbe(drawing.get(), readable.get(), cells, {3, 15}));
+  std::vector<IPtr<IDrawDeviceTextureV2::ITexture>> swapped = {cells[1], cells[0]};
+  EXPECT_EQ((std::vector<uint32>{16}),
+            AdapterFormatCache::renderProbe(drawing.get(), readable.get(), swapped, {15, 16}));
+  // Records that do not match the cells, or cells beyond the readable texture, prove nothing.
+  EXPECT_EQ(std::vector<uint32>{}, AdapterFormatCache::renderProbe(drawing.get(), readable.get(), cells, {3}));
+  Geometry::VSize<int32> narrow{64, 64};
+  IPtr<IDrawDeviceTextureV2::ITexture> small(drawing->createTexture(&narrow, kTextureCpuRead));
+  ASSERT_TRUE(small);
+  EXPECT_EQ(std::vector<uint32>{}, AdapterFormatCache::renderProbe(drawing.get(), small.get(), cells, {3, 3}));
+  EXPECT_EQ(std::vector<uint32>{}, AdapterFormatCache::renderProbe(drawing.get(), nullptr, cells, {3, 3}));
 }

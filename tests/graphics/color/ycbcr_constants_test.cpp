@@ -1,4 +1,5 @@
 #include "graphics/color/ycbcr_constants.h"
+#include "graphics/color/ycbcr_effect.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ TEST(YCbCrConstants, RangeScalesByRangeAndDepth) {
       {0x04010101, 10, {1.0f, 1.0f, 0.0f, 0.5f}},
   };
   for (const Case& c : cases) {
-    RangeScale got = computeRangeScale(c.source, c.bits);
+    RangeScale got = YCbCrEffect::computeRangeScale(c.source, c.bits);
     EXPECT_FLOAT_EQ(c.expected.yScale, got.yScale) << std::hex << c.source << " " << std::dec << c.bits;
     EXPECT_FLOAT_EQ(c.expected.cScale, got.cScale) << std::hex << c.source << " " << std::dec << c.bits;
     EXPECT_FLOAT_EQ(c.expected.yOffset, got.yOffset) << std::hex << c.source << " " << std::dec << c.bits;
@@ -75,7 +76,7 @@ TEST(YCbCrConstants, MatrixWeightsBySourceCode) {
   for (const Case& c : cases) {
     Buffer buffer = buildBuffer(0x00000101u | uint32(c.matrix) << 16, 0x01020202, 8, 1.0f, 96.0f);
     float expected[16];
-    buildYCbCrMatrix(c.kb, c.kr, {1.0f, 1.0f, 0.0f, 0.5f}, expected);
+    YCbCrEffect::buildYCbCrMatrix(c.kb, c.kr, {1.0f, 1.0f, 0.0f, 0.5f}, expected);
     for (int i = 0; i < 16; ++i)
       EXPECT_EQ(expected[i], buffer.ycbcr[i]) << int(c.matrix) << " " << i;
     EXPECT_FLOAT_EQ((2.0f - 2.0f * c.kb), buffer.ycbcr[6]);  // Cb into blue
