@@ -21,22 +21,25 @@ enum DrawPlayerFlags : uint32 {
   kPlayShowClipRects = 1,  // draws the recorded clip rectangles over the replay
 };
 
-// A recording held in memory.
+// A recording held in memory. Draw data fresh from createDrawData holds no
+// recording: no commands, size 0 x 0, and it plays nothing.
 class IDrawData : public FUnknown {
  public:
   // Slot 3: a text describing command `index` (new), or null past the count.
   virtual IString* getItemText(uint32 index) = 0;
   // Slot 4: the number of commands.
   virtual uint32 getItemCount() = 0;
-  // Slot 5: the recorded size. The record comes back through the pointer
-  // after `this`, as Windows compilers return records from member functions;
-  // call the convenience overload below.
+  // Slot 5: the size the recording's recorder was made with. The record
+  // comes back through the pointer after `this`, as Windows compilers return
+  // records from member functions; call the convenience overload below.
   virtual Geometry::VSize<double>* getSize(Geometry::VSize<double>* result) = 0;
   Geometry::VSize<double> getSize() {
     Geometry::VSize<double> r;
     return *getSize(&r);
   }
-  // Slot 6: the recorded bounds, returned as getSize returns.
+  // Slot 6: the device-space bounds of the first clip the recording set
+  // that covers anything, returned as getSize returns; all 0 when there was
+  // none, and for loaded recordings (a saved recording does not keep them).
   virtual Geometry::VRect<double>* getBounds(Geometry::VRect<double>* result) = 0;
   Geometry::VRect<double> getBounds() {
     Geometry::VRect<double> r;
@@ -86,9 +89,10 @@ class IDrawRecorderFactory : public FUnknown {
   // be null).
   virtual IDrawRecorder* createRecorder(IDrawDevice* target, IFactory* factory, const Geometry::VSize<double>* size,
                                         bool recordOnly) = 0;
-  // Slot 4: a new player.
+  // Slot 4: a new player, or null when memory runs out.
   virtual IDrawPlayer* createPlayer() = 0;
-  // Slot 5: a new, empty draw data.
+  // Slot 5: a new, empty draw data for IDrawRecorder::getDrawData to fill,
+  // or null when memory runs out.
   virtual IDrawData* createDrawData() = 0;
   // Slot 6: a new draw data read from the stream, its resources created
   // through the target factory (any back end). The context must answer
