@@ -81,14 +81,40 @@ bool drawable(const Geometry::VPoint<double>& p) {
   return std::fabs(p.x) <= kLimit && std::fabs(p.y) <= kLimit;
 }
 
+// Only the points a segment uses reach the platform.
+bool drawable(const GraphicsPathLine& line) {
+  switch (line.pointsUsed) {
+    case 1: return drawable(line.to);
+    case 2: return drawable(line.control1) && drawable(line.to);
+    case 3: return drawable(line.control1) && drawable(line.control2) && drawable(line.to);
+    default: return true;
+  }
+}
+
 bool drawable(const GraphicsPath& path) {
   for (const IPtr<GraphicsPathFigure>& figure : path.figures) {
     if (!figure) continue;
     if (!drawable(figure->startPoint)) return false;
     for (const IPtr<GraphicsPathLine>& line : figure->lines)
-      if (line && (!drawable(line->to) || !drawable(line->control1) || !drawable(line->control2))) return false;
+      if (line && !drawable(*line)) return false;
   }
   return true;
+}
+
+// A recording saves a clipping mask's missing path as a path without
+// figures; made as an empty path it would clip everything away, so such a
+// path named by a mask loads as no path, as it was recorded. Other commands
+// naming it then draw nothing, as they would with the empty path.
+std::vector<bool> missingMaskPaths(const Document& document) {
+  std::vector<bool> missing(document.graphicsPaths ? document.graphicsPaths->getItems().size() : 0, false);
+  if (!document.commands) return missing;
+  const auto& paths = document.graphicsPaths->getItems();
+  for (const IPtr<Command>& command : document.commands->getItems()) {
+    if (!command || command->getTypeId() != Nev::typeIdOf<SetClippingMask>()) continue;
+    const uint64 index = static_cast<const SetClippingMask&>(*command).pathID;
+    if (index < paths.size() && paths[index] && paths[index]->figures.empty()) missing[index] = true;
+  }
+  return missing;
 }
 
 void buildFigures(IGraphicsPathAccessor& sink, const GraphicsPath& path) {
@@ -113,9 +139,10 @@ void buildFigures(IGraphicsPathAccessor& sink, const GraphicsPath& path) {
 void DrawRecorderFactory::instantiatePaths(InstantiationContext& context) {
   if (!context.document.graphicsPaths) return;
   PathArray made;
+  const std::vector<bool> missing = missingMaskPaths(context.document);
   for (const IPtr<GraphicsPath>& recorded : context.document.graphicsPaths->getItems()) {
     // A path with a point no back end can hold is a path that cannot be made.
-    if (recorded && !drawable(*recorded)) {
+    if ((recorded && !drawable(*recorded)) || missing[made.size()]) {
       made.push_back(IPtr<IGraphicsPath>());
       continue;
     }

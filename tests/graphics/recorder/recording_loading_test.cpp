@@ -182,15 +182,35 @@ TEST(RecordingLoading, APathWithAPointBeyondSinglePrecisionIsNotMade) {
   IPtr<IDrawDataPrivate> data = loader.load(recordingWith(
       "<GraphicsPathList><GraphicsPath><Figure startPoint=\"1e308,0\" /></GraphicsPath>"
       "<GraphicsPath resID=\"1\"><Figure><GraphicsPathLine to=\"nan,1\" pointsUsed=\"1\" /></Figure></GraphicsPath>"
-      "<GraphicsPath resID=\"2\"><Figure><GraphicsPathLine control2=\"0,-inf\" pointsUsed=\"1\" /></Figure>"
+      "<GraphicsPath resID=\"2\"><Figure><GraphicsPathLine control2=\"0,-inf\" pointsUsed=\"3\" /></Figure>"
       "</GraphicsPath><GraphicsPath resID=\"3\"><Figure startPoint=\"3e38,-3e38\" /></GraphicsPath>"
+      "<GraphicsPath resID=\"4\"><Figure><GraphicsPathLine to=\"1,2\" control2=\"0,-inf\" pointsUsed=\"1\" />"
+      "<GraphicsPathLine to=\"inf,0\" pointsUsed=\"4\" /></Figure></GraphicsPath>"
       "</GraphicsPathList>"));
   ASSERT_TRUE(data);
-  ASSERT_EQ(data->getPaths().size(), 4u);
+  ASSERT_EQ(data->getPaths().size(), 5u);
   EXPECT_FALSE(data->getPaths()[0]);
   EXPECT_FALSE(data->getPaths()[1]);
   EXPECT_FALSE(data->getPaths()[2]);
   EXPECT_TRUE(data->getPaths()[3]);
+  // Points a segment does not use never reach the platform.
+  EXPECT_TRUE(data->getPaths()[4]);
   EXPECT_EQ(loader.factory->log,
-            (Strings{"createGraphicsPath", "beginEdit", "beginFigure 3e+38,-3e+38", "closeFigure open", "endEdit"}));
+            (Strings{"createGraphicsPath", "beginEdit", "beginFigure 3e+38,-3e+38", "closeFigure open", "endEdit",
+                     "createGraphicsPath", "beginEdit", "beginFigure 0,0", "addLine 1,2", "closeFigure open",
+                     "endEdit"}));
+}
+
+TEST(RecordingLoading, AMasksPathWithoutFiguresLoadsAsTheMissingPathItWasRecordedFrom) {
+  Loader loader;
+  IPtr<IDrawDataPrivate> data = loader.load(recordingWith(
+      "<GraphicsPathList><GraphicsPath /><GraphicsPath resID=\"1\" />"
+      "<GraphicsPath resID=\"2\"><Figure startPoint=\"1,1\" /></GraphicsPath></GraphicsPathList>"
+      "<CommandList><SetClippingMask pathID=\"0\" /><DrawPath path=\"1\" /><SetClippingMask pathID=\"2\" />"
+      "</CommandList>"));
+  ASSERT_TRUE(data);
+  ASSERT_EQ(data->getPaths().size(), 3u);
+  EXPECT_FALSE(data->getPaths()[0]);  // a mask's missing path
+  EXPECT_TRUE(data->getPaths()[1]);   // an empty path a client drew
+  EXPECT_TRUE(data->getPaths()[2]);
 }
