@@ -68,14 +68,22 @@ IDrawDevice* GdiDrawDevice::createForBitmap(IGdiBitmap* target, IFactory2* gdiPl
   if (!target || !target->getHBITMAP()) return nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return nullptr;
+  // The DIB is selected into one DC at a time: while another device draws
+  // on it, this one could not.
+  HGDIOBJ previous = SelectObject(dc, target->getHBITMAP());
+  if (!previous) {
+    DeleteDC(dc);
+    return nullptr;
+  }
   auto* device = new (std::nothrow) GdiDrawDevice(dc, nullptr, nullptr, gdiPlus);
   if (!device) {
+    SelectObject(dc, previous);
     DeleteDC(dc);
     return nullptr;
   }
   device->memoryDC = dc;
   device->targetBitmap = IPtr<IGdiBitmap>::share(target);
-  device->previousBitmap = SelectObject(dc, target->getHBITMAP());
+  device->previousBitmap = previous;
   device->previousFont = GetCurrentObject(dc, OBJ_FONT);
   const Geometry::VSize<double> size = target->getSize();
   device->applyClip({0, 0, size.width, size.height}, false);

@@ -33,7 +33,8 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   static IDrawDevice* create(HDC target, HWND owner, const Geometry::VRect<double>* updateRect, HDC ownedDC,
                              IFactory2* gdiPlus);
   // A device drawing into target's DIB, which must exist; the device keeps a
-  // reference to target and repairs the alpha of what GDI drew.
+  // reference to target and repairs the alpha of what GDI drew. Null while
+  // another device draws on target (GDI gives a DIB to one DC at a time).
   static IDrawDevice* createForBitmap(IGdiBitmap* target, IFactory2* gdiPlus);
 
   ResultCode queryInterface(const uint8 iid[16], void** obj) override;
@@ -49,10 +50,11 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   ResultCode drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font, ColorARGB color,
                         uint32 alignment) override;
   // E_INVALIDARG for a bitmap without an HBITMAP interface, S_FALSE when it
-  // has no HBITMAP. alpha is held to 0..1.
+  // has no HBITMAP or a device draws on it. alpha is held to 0..1.
   ResultCode drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
                         const Geometry::VPoint<double>& destPoint, double alpha) override;
-  // S_FALSE for a bitmap without HBITMAP. alpha is held to 0..1.
+  // S_FALSE for a bitmap without HBITMAP or one a device draws on. alpha is
+  // held to 0..1.
   ResultCode drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect, double alpha) override;
   ResultCode clearRect(const Geometry::VRect<double>& rect) override;
   ResultCode setDrawAntialiased(bool on) override;

@@ -272,7 +272,13 @@ ResultCode GdiDrawDevice::blitBitmap(IBitmap* bitmap, const RECT& source, const 
   releaseGdiPlusHelper();
   HDC sourceDC = CreateCompatibleDC(drawingDC);
   if (!sourceDC) return S_FALSE;
+  // A bitmap another DC holds (one a device draws on) cannot be selected:
+  // the memory DC would copy its own placeholder bitmap instead.
   HGDIOBJ previous = SelectObject(sourceDC, handle);
+  if (!previous) {
+    DeleteDC(sourceDC);
+    return S_FALSE;
+  }
   if (stretch) {
     SetStretchBltMode(drawingDC, HALFTONE);
     SetBrushOrgEx(drawingDC, 0, 0, nullptr);

@@ -356,6 +356,28 @@ TEST_F(GdiDeviceDrawing, BitmapDevicesOnlyForGdiBitmapsWithPixels) {
   EXPECT_EQ(nullptr, win()->createDrawDeviceHWND(nullptr, {0, 0, 10, 10}));
 }
 
+// GDI selects a bitmap into one DC at a time: while a device draws on a
+// bitmap, drawing that bitmap elsewhere, or a second device on it, cannot
+// reach its pixels and must say so.
+TEST_F(GdiDeviceDrawing, ABitmapADeviceDrawsOnIsRefusedElsewhere) {
+  IPtr<IGdiBitmap> busy = makeBitmap(4, 4, kRed);
+  busy->setAlphaValid(false);
+  IPtr<IDrawDevice> onBusy(factory->createBitmapDrawDevice(busy.get()));
+  ASSERT_TRUE(onBusy);
+  EXPECT_EQ(nullptr, factory->createBitmapDrawDevice(busy.get()));
+  paint(10, 10, [&](IDrawDevice* device) {
+    EXPECT_EQ(S_FALSE, device->drawBitmap(busy, {0, 0, 4, 4}, {0, 0}, 1.0));
+    EXPECT_EQ(S_FALSE, device->drawBitmap(busy, {0, 0, 4, 4}, {0, 0}, 0.5));
+    EXPECT_EQ(S_FALSE, device->drawBitmapStretched(busy, {0, 0, 8, 8}, 1.0));
+  });
+  EXPECT_EQ(0, inked(10, 10));
+  onBusy.reset();
+  paint(10, 10, [&](IDrawDevice* device) {
+    EXPECT_EQ(S_OK, device->drawBitmap(busy, {0, 0, 4, 4}, {0, 0}, 1.0));
+  });
+  EXPECT_EQ(kRed, pixel(2, 2));
+}
+
 TEST_F(GdiDeviceDrawing, DevicesKeepTheGdiPlusFactoryTheyDrawTextWith) {
   IPtr<IFontFace> face = font(14);
   ASSERT_TRUE(face);
