@@ -184,7 +184,7 @@ ResultCode GdiDrawDevice::concatTransformMatrix(const Geometry::VTransform<doubl
 void GdiDrawDevice::applyWorldTransform() {
   SetGraphicsMode(drawingDC, GM_ADVANCED);
   const XFORM world = toXFORM(current.transform);
-  SetWorldTransform(drawingDC, &world);
+  worldRefused = !SetWorldTransform(drawingDC, &world);
   SetMapMode(drawingDC, MM_TEXT);
 }
 

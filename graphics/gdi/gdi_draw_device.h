@@ -106,6 +106,9 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   void applyWorldTransform();
 
   HDC drawingDC;
+  // The DC refused the current transform (it has no inverse) and still
+  // holds the one before: GDI must then draw nothing itself.
+  bool worldRefused = false;
   HGDIOBJ previousFont = nullptr;
   State current;
   std::vector<State> savedStates;

@@ -44,6 +44,7 @@ IGdiFontFace* gdiFontOf(IFontFace* font, IPtr<IGdiFontFace>& holder) {
 
 ResultCode GdiDrawDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
   if (IDrawDevice* helper = getGdiPlusHelper(kNeedsPen)) return helper->drawLine(start, end);
+  if (worldRefused) return S_OK;
   if (!selectPen()) return S_FALSE;
   POINT line[2];
   toGdiLine(start, end, line);
@@ -59,6 +60,8 @@ ResultCode GdiDrawDevice::drawLine(const Geometry::VPoint<double>& start, const 
 }
 
 ResultCode GdiDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  // A collapsed transform gives the rectangle no area.
+  if (worldRefused) return S_OK;
   const RECT area = rectInRange(rect);
 
   // A transparent brush fills nothing, but the frame asked for is drawn.
@@ -147,6 +150,7 @@ ResultCode GdiDrawDevice::drawString(const char16* text, const Geometry::VRect<d
   const bool bitmapAlphaMatters = targetBitmap && targetBitmap->isAlphaValid();
   if (alphaOf(color) == 255 && !bitmapAlphaMatters) {
     releaseGdiPlusHelper();
+    if (worldRefused) return S_OK;
     SelectObject(drawingDC, gdiFont->getHFONT());
     SetTextColor(drawingDC, toCOLORREF(color));
     SetBkMode(drawingDC, TRANSPARENT);
@@ -192,6 +196,7 @@ ResultCode GdiDrawDevice::drawText(const char16* text, const Geometry::VPoint<do
   IGdiFontFace* gdiFont = gdiFontOf(font, holder);
   if (!text || !gdiFont) return E_INVALIDARG;
   releaseGdiPlusHelper();
+  if (worldRefused) return S_OK;
   SelectObject(drawingDC, gdiFont->getHFONT());
   SetTextColor(drawingDC, toCOLORREF(gdiColor(color)));
   SetBkMode(drawingDC, TRANSPARENT);
@@ -270,6 +275,7 @@ ResultCode GdiDrawDevice::blitBitmap(IBitmap* bitmap, const RECT& source, const 
   if (!handle) return S_FALSE;
   alpha = clampAlpha(alpha);
   releaseGdiPlusHelper();
+  if (worldRefused) return S_OK;
   HDC sourceDC = CreateCompatibleDC(drawingDC);
   if (!sourceDC) return S_FALSE;
   // A bitmap another DC holds (one a device draws on) cannot be selected:
@@ -315,6 +321,7 @@ IFastLines* GdiDrawDevice::createFastLines(uint32 count) {
 ResultCode GdiDrawDevice::drawFastLines(IFastLines* lines) {
   if (GdiFastLines* batch = objectCast<GdiFastLines>(lines)) {
     releaseGdiPlusHelper();
+    if (worldRefused) return S_OK;
     if (!selectPen()) return S_FALSE;
     if (!batch->points().empty())
       PolyPolyline(drawingDC, batch->points().data(), batch->lengths().data(), DWORD(batch->lengths().size()));

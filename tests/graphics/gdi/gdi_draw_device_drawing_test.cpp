@@ -518,3 +518,40 @@ TEST_F(GdiDeviceDrawing, RectanglesAreLimitedInDevicePixelsUnderAScale) {
 }
 
 }  // namespace
+
+namespace {
+
+// GDI refuses a world transform without inverse and would keep drawing
+// under the one before it.
+TEST_F(GdiDeviceDrawing, NothingIsDrawnUnderACollapsedTransform) {
+  IPtr<IGdiBitmap> source = makeBitmap(4, 4, kRed);
+  source->setAlphaValid(false);
+  IPtr<IFontFace> face = font(12);
+  ASSERT_TRUE(face);
+  paint(20, 20, 0, [&](IDrawDevice* device) {
+    QueryPtr<ITextDevice> text(device);
+    ASSERT_TRUE(text);
+    device->saveGlobalState();
+    Geometry::VTransform<double> collapse;
+    collapse.xx = collapse.yy = 0;
+    device->concatTransformMatrix(collapse);
+    device->setBrushColor(kBlue);
+    device->setPenColor(kRed);
+    EXPECT_EQ(S_OK, device->drawRect({0, 0, 10, 10}, kDrawFill | kDrawFrame));
+    EXPECT_EQ(S_OK, device->drawLine({0, 15}, {15, 15}));
+    EXPECT_EQ(S_OK, device->drawBitmap(source, {0, 0, 4, 4}, {12, 0}, 1.0));
+    EXPECT_EQ(S_OK, device->drawBitmapStretched(source, {12, 5, 4, 4}, 0.5));
+    EXPECT_EQ(S_OK, text->drawText(L"Hi", {0, 0}, face, kRed));
+    IPtr<IFastLines> lines(device->createFastLines(1));
+    ASSERT_TRUE(lines);
+    lines->addLine({0, 18}, {19, 18});
+    EXPECT_EQ(S_OK, device->drawFastLines(lines));
+    device->restoreGlobalState();
+    device->setBrushColor(kBlue);
+    EXPECT_EQ(S_OK, device->drawRect({16, 16, 2, 2}, kDrawFill));
+  });
+  for (int y = 0; y < 16; ++y) EXPECT_EQ("....................", row(y, 0)) << y;
+  EXPECT_EQ(kBlue, pixel(17, 17));
+}
+
+}  // namespace
