@@ -50,7 +50,8 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   ResultCode drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font, ColorARGB color,
                         uint32 alignment) override;
   // E_INVALIDARG for a bitmap without an HBITMAP interface, S_FALSE when it
-  // has no HBITMAP or a device draws on it. alpha is held to 0..1.
+  // has no HBITMAP or a device draws on it. Only the part of sourceRect
+  // inside the bitmap is drawn. alpha is held to 0..1.
   ResultCode drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
                         const Geometry::VPoint<double>& destPoint, double alpha) override;
   // S_FALSE for a bitmap without HBITMAP or one a device draws on. alpha is

@@ -251,9 +251,17 @@ ResultCode GdiDrawDevice::getStringExtent(IFontFace* font, const char16* text, G
 ResultCode GdiDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
                                      const Geometry::VPoint<double>& destPoint, double alpha) {
   if (!QueryPtr<IWinBitmap>(bitmap)) return E_INVALIDARG;
-  const int32 width = truncToInt(sourceRect.width), height = truncToInt(sourceRect.height);
-  const RECT source = {truncToInt(sourceRect.x), truncToInt(sourceRect.y), width, height};
-  const RECT dest = {truncToInt(destPoint.x), truncToInt(destPoint.y), width, height};
+  // Only the part of the source inside the bitmap is drawn, at its own place:
+  // AlphaBlend refuses a source that leaves the bitmap.
+  const Geometry::VSize<double> size = bitmap->getSize();
+  const int64 x = truncToInt(sourceRect.x), y = truncToInt(sourceRect.y);
+  const int64 left = std::max<int64>(x, 0), top = std::max<int64>(y, 0);
+  const int64 right = std::min<int64>(x + truncToInt(sourceRect.width), truncToInt(size.width));
+  const int64 bottom = std::min<int64>(y + truncToInt(sourceRect.height), truncToInt(size.height));
+  const int32 width = int32(std::max<int64>(right - left, 0)), height = int32(std::max<int64>(bottom - top, 0));
+  const RECT source = {LONG(left), LONG(top), width, height};
+  const int64 destX = int64(truncToInt(destPoint.x)) + (left - x), destY = int64(truncToInt(destPoint.y)) + (top - y);
+  const RECT dest = {LONG(std::min<int64>(destX, INT32_MAX)), LONG(std::min<int64>(destY, INT32_MAX)), width, height};
   return blitBitmap(bitmap, source, dest, alpha, false, {destPoint.x, destPoint.y, sourceRect.width, sourceRect.height});
 }
 

@@ -555,3 +555,27 @@ TEST_F(GdiDeviceDrawing, NothingIsDrawnUnderACollapsedTransform) {
 }
 
 }  // namespace
+
+namespace {
+
+// AlphaBlend refuses a source that leaves the bitmap; BitBlt draws the part
+// inside. Both kinds of bitmap draw the part that exists, where it belongs.
+TEST_F(GdiDeviceDrawing, ASourceBeyondTheBitmapDrawsThePartInside) {
+  for (bool alphaValid : {true, false}) {
+    IPtr<IGdiBitmap> source = makeBitmap(4, 4, kRed);
+    source->setAlphaValid(alphaValid);
+    paint(20, 20, [&](IDrawDevice* device) {
+      EXPECT_EQ(S_OK, device->drawBitmap(source, {0, 0, 8, 8}, {0, 0}, 1.0));
+      EXPECT_EQ(S_OK, device->drawBitmap(source, {-2, -2, 4, 4}, {10, 10}, 1.0));
+      EXPECT_EQ(S_OK, device->drawBitmap(source, {2, 2, 4, 4}, {0, 14}, 0.5));
+    });
+    EXPECT_EQ("####................", row(3)) << alphaValid;
+    EXPECT_EQ("....................", row(4)) << alphaValid;
+    EXPECT_EQ("............##......", row(12)) << alphaValid;
+    EXPECT_EQ("............##......", row(13)) << alphaValid;
+    EXPECT_EQ("##..................", row(15)) << alphaValid;
+    EXPECT_EQ("....................", row(16)) << alphaValid;
+  }
+}
+
+}  // namespace
