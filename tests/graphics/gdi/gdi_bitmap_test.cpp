@@ -333,6 +333,30 @@ TEST_F(GdiBitmaps, RectanglesCopyAndBadStreamsFail) {
   EXPECT_FALSE(list->objects.empty());
 }
 
+// A bitmap whose alpha means nothing (as a screen copy's) keeps its colours
+// in a copy of a rectangle: the copy's alpha means nothing either.
+TEST_F(GdiBitmaps, RectangleCopiesKeepAMeaninglessAlphaMeaningless) {
+  IPtr<IGdiBitmap> source = make(4, 4);
+  ASSERT_TRUE(source);
+  source->fill(0xFFFF0000);
+  {
+    IPtr<IBitmapPixelAccessor> rows(source->lockPixels(kLockPremultiplied | kLockWrite));
+    ASSERT_TRUE(rows);
+    for (uint32 y = 0; y < 4; ++y)
+      for (uint32 x = 0; x < 4; ++x) rows->getRow(y)[x * 4 + 3] = 0;
+  }
+  source->setAlphaValid(false);
+  IPtr<IBitmap> part(QueryPtr<IBitmapFactory2>(bitmaps)->createBitmapFromRect(source, {1, 1, 2, 2}));
+  ASSERT_TRUE(part);
+  QueryPtr<IGdiBitmap> copy(part);
+  ASSERT_TRUE(copy);
+  EXPECT_FALSE(copy->isAlphaValid());
+  EXPECT_EQ(bgra(0, 0, 0xFF, 0), pixelAt(part, 0, 1, 1));
+  EXPECT_EQ(bgra(0, 0, 0xFF, 0), pixelAt(part, kLockPremultiplied, 1, 1));
+  copy->validateAlpha();
+  EXPECT_EQ(bgra(0, 0, 0xFF, 0xFF), pixelAt(part, kLockPremultiplied, 1, 1));
+}
+
 TEST_F(GdiBitmaps, DecodedImagesKeepAlphaOnlyWhenTheirFormatHasIt) {
   IPtr<IFactory2> gdiPlus(GdiPlusFactoryImpl::create());
   ASSERT_TRUE(gdiPlus);
