@@ -134,7 +134,10 @@ ResultCode GdiDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Ge
   return helper->drawPath(path, drawMode, matrix);
 }
 
+// Clearing gives the bitmap meaningful alpha: what it held before without
+// (alpha bytes GDI left at 0) becomes opaque first, not transparent.
 ResultCode GdiDrawDevice::clearRect(const Geometry::VRect<double>& rect) {
+  if (targetBitmap) targetBitmap->validateAlpha();
   if (IDrawDevice* helper = getGdiPlusHelper(0)) helper->clearRect(rect);
   if (targetBitmap) targetBitmap->setAlphaValid(true);
   return S_OK;

@@ -300,6 +300,29 @@ TEST_F(GdiDeviceDrawing, ClearingMakesPixelsTransparent) {
   EXPECT_EQ(kWhite, pixel(7, 7));
 }
 
+// On a bitmap whose alpha means nothing (alpha bytes 0, as GDI and screen
+// copies leave them) only the cleared rectangle becomes transparent.
+TEST_F(GdiDeviceDrawing, ClearingABitmapWithoutAlphaKeepsTheRestOpaque) {
+  canvas = makeBitmap(10, 10, kRed);
+  ASSERT_TRUE(canvas);
+  {
+    IPtr<IBitmapPixelAccessor> rows(canvas->lockPixels(kLockPremultiplied | kLockWrite));
+    ASSERT_TRUE(rows);
+    for (uint32 y = 0; y < 10; ++y)
+      for (uint32 x = 0; x < 10; ++x) rows->getRow(y)[x * 4 + 3] = 0;
+  }
+  canvas->setAlphaValid(false);
+  {
+    IPtr<IDrawDevice> device(factory->createBitmapDrawDevice(canvas.get()));
+    ASSERT_TRUE(device);
+    EXPECT_EQ(S_OK, device->clearRect({2, 2, 4, 4}));
+  }
+  EXPECT_TRUE(canvas->isAlphaValid());
+  EXPECT_EQ(0u, pixel(3, 3));
+  EXPECT_EQ(kRed, pixel(7, 7));
+  EXPECT_EQ(kRed, pixel(0, 0));
+}
+
 TEST_F(GdiDeviceDrawing, OpaqueTextOnABitmapWithAlphaGoesThroughGdiPlus) {
   IPtr<IFontFace> face = font(16);
   ASSERT_TRUE(face);
