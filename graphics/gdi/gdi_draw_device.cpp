@@ -38,6 +38,9 @@ IDrawDevice* GdiDrawDevice::create(HDC target, HWND owner, const Geometry::VRect
                                    IFactory2* gdiPlus) {
   auto* device = new (std::nothrow) GdiDrawDevice(target, owner, owned, gdiPlus);
   if (!device) return nullptr;
+  // The DC of a window whose class has its own DC keeps its state from one
+  // GetDC to the next: it is handed back as it was found.
+  if (owner) device->savedWindowState = SaveDC(target);
   if (update) {
     device->updateRect = *update;
     device->backBuffer = acquireGdiBackBuffer(truncToInt(update->x + update->width),
@@ -114,6 +117,7 @@ GdiDrawDevice::~GdiDrawDevice() {
     DeleteDC(memoryDC);
   }
   if (ownedDC) DeleteDC(ownedDC);
+  if (savedWindowState) RestoreDC(targetDC, savedWindowState);
   if (ownerWindow) ReleaseDC(ownerWindow, targetDC);
   fillTile.reset();
   if (targetBitmap) targetBitmap->validateAlpha();

@@ -25,7 +25,8 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   MALVOR_FOBJECT_REFCOUNT
 
   // A device drawing on target (a window DC whose owner window gets it back
-  // through ReleaseDC at the end, or any DC when owner is null). With an
+  // through ReleaseDC at the end, in the state it had, or any DC when owner
+  // is null). With an
   // update rectangle it draws into the shared back buffer and copies that
   // rectangle to target when it ends. ownedDC, when given, is deleted at the
   // end. gdiPlus: the GDI+ factory whose fonts translucent text uses (a
@@ -158,6 +159,8 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   HDC ownedDC;
   HDC memoryDC = nullptr;
   HWND ownerWindow;
+  // SaveDC's level of the window DC's state before the device, or 0.
+  int savedWindowState = 0;
   HGDIOBJ previousBitmap = nullptr;
   Geometry::VRect<double> updateRect;
   Geometry::VRect<int32> pendingAlphaRect;
