@@ -40,7 +40,7 @@ IDrawDevice* GdiDrawDevice::create(HDC target, HWND owner, const Geometry::VRect
   if (!device) return nullptr;
   // The DC of a window whose class has its own DC keeps its state from one
   // GetDC to the next: it is handed back as it was found.
-  if (owner) device->savedWindowState = SaveDC(target);
+  if (owner) device->savedTargetState = SaveDC(target);
   if (update) {
     device->updateRect = *update;
     device->backBuffer = acquireGdiBackBuffer(truncToInt(update->x + update->width),
@@ -112,12 +112,12 @@ GdiDrawDevice::~GdiDrawDevice() {
     BitBlt(targetDC, area.left, area.top, truncToInt(updateRect.width), truncToInt(updateRect.height), drawingDC,
            area.left, area.top, SRCCOPY);
   }
+  if (savedTargetState) RestoreDC(targetDC, savedTargetState);
   if (memoryDC) {
     if (previousBitmap) SelectObject(memoryDC, previousBitmap);
     DeleteDC(memoryDC);
   }
   if (ownedDC) DeleteDC(ownedDC);
-  if (savedWindowState) RestoreDC(targetDC, savedWindowState);
   if (ownerWindow) ReleaseDC(ownerWindow, targetDC);
   fillTile.reset();
   if (targetBitmap) targetBitmap->validateAlpha();
@@ -493,6 +493,7 @@ IDrawDevice* GdiDrawDeviceWithDeviceRect::create(HDC dc, const Geometry::VRect<d
   if (!dc) return nullptr;
   auto* device = new (std::nothrow) GdiDrawDeviceWithDeviceRect(dc, deviceRect, owned, gdiPlus);
   if (!device) return nullptr;
+  device->savedTargetState = SaveDC(dc);
   device->previousFont = GetCurrentObject(dc, OBJ_FONT);
   device->savedStates.push_back(device->current);
   device->applyClip(deviceRect, false);

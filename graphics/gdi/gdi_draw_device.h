@@ -108,6 +108,9 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   void applyWorldTransform();
 
   HDC drawingDC;
+  // SaveDC's level of the state a window's or caller's DC had before the
+  // device, restored at its end; 0 when none was saved.
+  int savedTargetState = 0;
   // The DC refused the current transform (it has no inverse) and still
   // holds the one before: GDI must then draw nothing itself.
   bool worldRefused = false;
@@ -159,8 +162,6 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   HDC ownedDC;
   HDC memoryDC = nullptr;
   HWND ownerWindow;
-  // SaveDC's level of the window DC's state before the device, or 0.
-  int savedWindowState = 0;
   HGDIOBJ previousBitmap = nullptr;
   Geometry::VRect<double> updateRect;
   Geometry::VRect<int32> pendingAlphaRect;
@@ -177,7 +178,8 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
 // the origin of user space.
 class GdiDrawDeviceWithDeviceRect : public GdiDrawDevice {
  public:
-  // ownedDC (dc or null) is deleted at the end. Null for a null dc.
+  // ownedDC (dc or null) is deleted at the end; otherwise dc is handed back
+  // in the state it had. Null for a null dc.
   static IDrawDevice* create(HDC dc, const Geometry::VRect<double>& deviceRect, HDC ownedDC, IFactory2* gdiPlus);
 
   // S_FALSE also when only the device's own starting state is left: the
