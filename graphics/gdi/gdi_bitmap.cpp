@@ -72,6 +72,9 @@ Geometry::VSize<double>* GdiBitmap::getSize(Geometry::VSize<double>* result) {
 IBitmapPixelAccessor* GdiBitmap::lockPixels(uint32 mode) {
   if (!hbitmap) return nullptr;
   GdiFlush();
+  // A write gives the alpha channel meaning: what the writer leaves alone
+  // must then read as opaque, not as the zero alpha GDI left.
+  if (mode & kLockWrite) validateAlpha();
   auto* accessor = new GdiBitmapAccessor(this, mode);
   if (!(mode & kLockPremultiplied) && isAlphaValid()) GdiBitmapAccessor::convertStraight(bits, int64(width) * height);
   return accessor;

@@ -135,8 +135,13 @@ HBITMAP GdiBitmapFactoryImpl::createHBITMAP(IBitmap* bitmap, bool* callerOwns) {
   return own ? own->getHBITMAP() : nullptr;
 }
 
+// The copy's alpha means as much as the source's: bytes a screen copy or GDI
+// left at 0 would otherwise be taken for transparency.
 IBitmap* GdiBitmapFactoryImpl::createBitmapFromRect(IBitmap* source, const Geometry::VRect<double>& rect) {
-  return copyBitmapRect(this, source, rect);
+  IBitmap* copy = copyBitmapRect(this, source, rect);
+  QueryPtr<IGdiBitmap> from(source), to(copy);
+  if (from && to && !from->isAlphaValid()) to->setAlphaValid(false);
+  return copy;
 }
 
 IBitmap* GdiBitmapFactoryImpl::createBitmapFromMemory(const PixelDescription* desc, uint8* pixels, int64 size,

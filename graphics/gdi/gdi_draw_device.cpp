@@ -38,6 +38,9 @@ IDrawDevice* GdiDrawDevice::create(HDC target, HWND owner, const Geometry::VRect
                                    IFactory2* gdiPlus) {
   auto* device = new (std::nothrow) GdiDrawDevice(target, owner, owned, gdiPlus);
   if (!device) return nullptr;
+  // The DC of a window whose class has its own DC keeps its state from one
+  // GetDC to the next: it is handed back as it was found.
+  if (owner) device->savedTargetState = SaveDC(target);
   if (update) {
     device->updateRect = *update;
     device->backBuffer = acquireGdiBackBuffer(truncToInt(update->x + update->width),
@@ -68,14 +71,22 @@ IDrawDevice* GdiDrawDevice::createForBitmap(IGdiBitmap* target, IFactory2* gdiPl
   if (!target || !target->getHBITMAP()) return nullptr;
   HDC dc = CreateCompatibleDC(nullptr);
   if (!dc) return nullptr;
+  // The DIB is selected into one DC at a time: while another device draws
+  // on it, this one could not.
+  HGDIOBJ previous = SelectObject(dc, target->getHBITMAP());
+  if (!previous) {
+    DeleteDC(dc);
+    return nullptr;
+  }
   auto* device = new (std::nothrow) GdiDrawDevice(dc, nullptr, nullptr, gdiPlus);
   if (!device) {
+    SelectObject(dc, previous);
     DeleteDC(dc);
     return nullptr;
   }
   device->memoryDC = dc;
   device->targetBitmap = IPtr<IGdiBitmap>::share(target);
-  device->previousBitmap = SelectObject(dc, target->getHBITMAP());
+  device->previousBitmap = previous;
   device->previousFont = GetCurrentObject(dc, OBJ_FONT);
   const Geometry::VSize<double> size = target->getSize();
   device->applyClip({0, 0, size.width, size.height}, false);
@@ -101,6 +112,7 @@ GdiDrawDevice::~GdiDrawDevice() {
     BitBlt(targetDC, area.left, area.top, truncToInt(updateRect.width), truncToInt(updateRect.height), drawingDC,
            area.left, area.top, SRCCOPY);
   }
+  if (savedTargetState) RestoreDC(targetDC, savedTargetState);
   if (memoryDC) {
     if (previousBitmap) SelectObject(memoryDC, previousBitmap);
     DeleteDC(memoryDC);
@@ -176,7 +188,7 @@ ResultCode GdiDrawDevice::concatTransformMatrix(const Geometry::VTransform<doubl
 void GdiDrawDevice::applyWorldTransform() {
   SetGraphicsMode(drawingDC, GM_ADVANCED);
   const XFORM world = toXFORM(current.transform);
-  SetWorldTransform(drawingDC, &world);
+  worldRefused = !SetWorldTransform(drawingDC, &world);
   SetMapMode(drawingDC, MM_TEXT);
 }
 
@@ -481,6 +493,7 @@ IDrawDevice* GdiDrawDeviceWithDeviceRect::create(HDC dc, const Geometry::VRect<d
   if (!dc) return nullptr;
   auto* device = new (std::nothrow) GdiDrawDeviceWithDeviceRect(dc, deviceRect, owned, gdiPlus);
   if (!device) return nullptr;
+  device->savedTargetState = SaveDC(dc);
   device->previousFont = GetCurrentObject(dc, OBJ_FONT);
   device->savedStates.push_back(device->current);
   device->applyClip(deviceRect, false);

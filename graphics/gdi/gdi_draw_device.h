@@ -25,7 +25,8 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   MALVOR_FOBJECT_REFCOUNT
 
   // A device drawing on target (a window DC whose owner window gets it back
-  // through ReleaseDC at the end, or any DC when owner is null). With an
+  // through ReleaseDC at the end, in the state it had, or any DC when owner
+  // is null). With an
   // update rectangle it draws into the shared back buffer and copies that
   // rectangle to target when it ends. ownedDC, when given, is deleted at the
   // end. gdiPlus: the GDI+ factory whose fonts translucent text uses (a
@@ -33,7 +34,8 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   static IDrawDevice* create(HDC target, HWND owner, const Geometry::VRect<double>* updateRect, HDC ownedDC,
                              IFactory2* gdiPlus);
   // A device drawing into target's DIB, which must exist; the device keeps a
-  // reference to target and repairs the alpha of what GDI drew.
+  // reference to target and repairs the alpha of what GDI drew. Null while
+  // another device draws on target (GDI gives a DIB to one DC at a time).
   static IDrawDevice* createForBitmap(IGdiBitmap* target, IFactory2* gdiPlus);
 
   ResultCode queryInterface(const uint8 iid[16], void** obj) override;
@@ -49,10 +51,12 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   ResultCode drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font, ColorARGB color,
                         uint32 alignment) override;
   // E_INVALIDARG for a bitmap without an HBITMAP interface, S_FALSE when it
-  // has no HBITMAP. alpha is held to 0..1.
+  // has no HBITMAP or a device draws on it. Only the part of sourceRect
+  // inside the bitmap is drawn. alpha is held to 0..1.
   ResultCode drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
                         const Geometry::VPoint<double>& destPoint, double alpha) override;
-  // S_FALSE for a bitmap without HBITMAP. alpha is held to 0..1.
+  // S_FALSE for a bitmap without HBITMAP or one a device draws on. alpha is
+  // held to 0..1.
   ResultCode drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect, double alpha) override;
   ResultCode clearRect(const Geometry::VRect<double>& rect) override;
   ResultCode setDrawAntialiased(bool on) override;
@@ -104,6 +108,12 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   void applyWorldTransform();
 
   HDC drawingDC;
+  // SaveDC's level of the state a window's or caller's DC had before the
+  // device, restored at its end; 0 when none was saved.
+  int savedTargetState = 0;
+  // The DC refused the current transform (it has no inverse) and still
+  // holds the one before: GDI must then draw nothing itself.
+  bool worldRefused = false;
   HGDIOBJ previousFont = nullptr;
   State current;
   std::vector<State> savedStates;
@@ -168,7 +178,8 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
 // the origin of user space.
 class GdiDrawDeviceWithDeviceRect : public GdiDrawDevice {
  public:
-  // ownedDC (dc or null) is deleted at the end. Null for a null dc.
+  // ownedDC (dc or null) is deleted at the end; otherwise dc is handed back
+  // in the state it had. Null for a null dc.
   static IDrawDevice* create(HDC dc, const Geometry::VRect<double>& deviceRect, HDC ownedDC, IFactory2* gdiPlus);
 
   // S_FALSE also when only the device's own starting state is left: the

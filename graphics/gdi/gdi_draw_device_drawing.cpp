@@ -44,6 +44,7 @@ IGdiFontFace* gdiFontOf(IFontFace* font, IPtr<IGdiFontFace>& holder) {
 
 ResultCode GdiDrawDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
   if (IDrawDevice* helper = getGdiPlusHelper(kNeedsPen)) return helper->drawLine(start, end);
+  if (worldRefused) return S_OK;
   if (!selectPen()) return S_FALSE;
   POINT line[2];
   toGdiLine(start, end, line);
@@ -59,6 +60,8 @@ ResultCode GdiDrawDevice::drawLine(const Geometry::VPoint<double>& start, const 
 }
 
 ResultCode GdiDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  // A collapsed transform gives the rectangle no area.
+  if (worldRefused) return S_OK;
   const RECT area = rectInRange(rect);
 
   // A transparent brush fills nothing, but the frame asked for is drawn.
@@ -131,7 +134,10 @@ ResultCode GdiDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Ge
   return helper->drawPath(path, drawMode, matrix);
 }
 
+// Clearing gives the bitmap meaningful alpha: what it held before without
+// (alpha bytes GDI left at 0) becomes opaque first, not transparent.
 ResultCode GdiDrawDevice::clearRect(const Geometry::VRect<double>& rect) {
+  if (targetBitmap) targetBitmap->validateAlpha();
   if (IDrawDevice* helper = getGdiPlusHelper(0)) helper->clearRect(rect);
   if (targetBitmap) targetBitmap->setAlphaValid(true);
   return S_OK;
@@ -147,6 +153,7 @@ ResultCode GdiDrawDevice::drawString(const char16* text, const Geometry::VRect<d
   const bool bitmapAlphaMatters = targetBitmap && targetBitmap->isAlphaValid();
   if (alphaOf(color) == 255 && !bitmapAlphaMatters) {
     releaseGdiPlusHelper();
+    if (worldRefused) return S_OK;
     SelectObject(drawingDC, gdiFont->getHFONT());
     SetTextColor(drawingDC, toCOLORREF(color));
     SetBkMode(drawingDC, TRANSPARENT);
@@ -192,6 +199,7 @@ ResultCode GdiDrawDevice::drawText(const char16* text, const Geometry::VPoint<do
   IGdiFontFace* gdiFont = gdiFontOf(font, holder);
   if (!text || !gdiFont) return E_INVALIDARG;
   releaseGdiPlusHelper();
+  if (worldRefused) return S_OK;
   SelectObject(drawingDC, gdiFont->getHFONT());
   SetTextColor(drawingDC, toCOLORREF(gdiColor(color)));
   SetBkMode(drawingDC, TRANSPARENT);
@@ -246,9 +254,17 @@ ResultCode GdiDrawDevice::getStringExtent(IFontFace* font, const char16* text, G
 ResultCode GdiDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
                                      const Geometry::VPoint<double>& destPoint, double alpha) {
   if (!QueryPtr<IWinBitmap>(bitmap)) return E_INVALIDARG;
-  const int32 width = truncToInt(sourceRect.width), height = truncToInt(sourceRect.height);
-  const RECT source = {truncToInt(sourceRect.x), truncToInt(sourceRect.y), width, height};
-  const RECT dest = {truncToInt(destPoint.x), truncToInt(destPoint.y), width, height};
+  // Only the part of the source inside the bitmap is drawn, at its own place:
+  // AlphaBlend refuses a source that leaves the bitmap.
+  const Geometry::VSize<double> size = bitmap->getSize();
+  const int64 x = truncToInt(sourceRect.x), y = truncToInt(sourceRect.y);
+  const int64 left = std::max<int64>(x, 0), top = std::max<int64>(y, 0);
+  const int64 right = std::min<int64>(x + truncToInt(sourceRect.width), truncToInt(size.width));
+  const int64 bottom = std::min<int64>(y + truncToInt(sourceRect.height), truncToInt(size.height));
+  const int32 width = int32(std::max<int64>(right - left, 0)), height = int32(std::max<int64>(bottom - top, 0));
+  const RECT source = {LONG(left), LONG(top), width, height};
+  const int64 destX = int64(truncToInt(destPoint.x)) + (left - x), destY = int64(truncToInt(destPoint.y)) + (top - y);
+  const RECT dest = {LONG(std::min<int64>(destX, INT32_MAX)), LONG(std::min<int64>(destY, INT32_MAX)), width, height};
   return blitBitmap(bitmap, source, dest, alpha, false, {destPoint.x, destPoint.y, sourceRect.width, sourceRect.height});
 }
 
@@ -270,9 +286,16 @@ ResultCode GdiDrawDevice::blitBitmap(IBitmap* bitmap, const RECT& source, const 
   if (!handle) return S_FALSE;
   alpha = clampAlpha(alpha);
   releaseGdiPlusHelper();
+  if (worldRefused) return S_OK;
   HDC sourceDC = CreateCompatibleDC(drawingDC);
   if (!sourceDC) return S_FALSE;
+  // A bitmap another DC holds (one a device draws on) cannot be selected:
+  // the memory DC would copy its own placeholder bitmap instead.
   HGDIOBJ previous = SelectObject(sourceDC, handle);
+  if (!previous) {
+    DeleteDC(sourceDC);
+    return S_FALSE;
+  }
   if (stretch) {
     SetStretchBltMode(drawingDC, HALFTONE);
     SetBrushOrgEx(drawingDC, 0, 0, nullptr);
@@ -309,6 +332,7 @@ IFastLines* GdiDrawDevice::createFastLines(uint32 count) {
 ResultCode GdiDrawDevice::drawFastLines(IFastLines* lines) {
   if (GdiFastLines* batch = objectCast<GdiFastLines>(lines)) {
     releaseGdiPlusHelper();
+    if (worldRefused) return S_OK;
     if (!selectPen()) return S_FALSE;
     if (!batch->points().empty())
       PolyPolyline(drawingDC, batch->points().data(), batch->lengths().data(), DWORD(batch->lengths().size()));

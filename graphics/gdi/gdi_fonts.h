@@ -18,7 +18,8 @@ class IGdiFontFace : public IFontFaceWin {
   // Slot 4: the HFONT (the face keeps ownership; null when it could not be made).
   virtual HFONT getHFONT() = 0;
   // Slot 5: keeps object with the face, taking over the caller's reference;
-  // the previous attachment is released.
+  // the previous attachment is released. Passing the current attachment
+  // again changes nothing (no reference is taken over or released).
   virtual void setAttachment(FUnknown* object) = 0;
   // Slot 6: the attachment (lent), or null.
   virtual FUnknown* getAttachment() = 0;

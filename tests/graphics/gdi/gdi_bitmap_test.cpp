@@ -333,6 +333,59 @@ TEST_F(GdiBitmaps, RectanglesCopyAndBadStreamsFail) {
   EXPECT_FALSE(list->objects.empty());
 }
 
+// A bitmap whose alpha means nothing (as a screen copy's) keeps its colours
+// in a copy of a rectangle: the copy's alpha means nothing either.
+TEST_F(GdiBitmaps, RectangleCopiesKeepAMeaninglessAlphaMeaningless) {
+  IPtr<IGdiBitmap> source = make(4, 4);
+  ASSERT_TRUE(source);
+  source->fill(0xFFFF0000);
+  {
+    IPtr<IBitmapPixelAccessor> rows(source->lockPixels(kLockPremultiplied | kLockWrite));
+    ASSERT_TRUE(rows);
+    for (uint32 y = 0; y < 4; ++y)
+      for (uint32 x = 0; x < 4; ++x) rows->getRow(y)[x * 4 + 3] = 0;
+  }
+  source->setAlphaValid(false);
+  IPtr<IBitmap> part(QueryPtr<IBitmapFactory2>(bitmaps)->createBitmapFromRect(source, {1, 1, 2, 2}));
+  ASSERT_TRUE(part);
+  QueryPtr<IGdiBitmap> copy(part);
+  ASSERT_TRUE(copy);
+  EXPECT_FALSE(copy->isAlphaValid());
+  EXPECT_EQ(bgra(0, 0, 0xFF, 0), pixelAt(part, 0, 1, 1));
+  EXPECT_EQ(bgra(0, 0, 0xFF, 0), pixelAt(part, kLockPremultiplied, 1, 1));
+  copy->validateAlpha();
+  EXPECT_EQ(bgra(0, 0, 0xFF, 0xFF), pixelAt(part, kLockPremultiplied, 1, 1));
+}
+
+// Writing into a bitmap whose alpha means nothing gives it meaningful alpha:
+// the pixels the writer leaves alone stay opaque, not transparent.
+TEST_F(GdiBitmaps, WritingIntoABitmapWithoutAlphaKeepsUntouchedPixelsOpaque) {
+  for (uint32 mode : {uint32(kLockWrite), uint32(kLockWrite | kLockPremultiplied)}) {
+    IPtr<IGdiBitmap> bitmap = make(2, 2);
+    ASSERT_TRUE(bitmap);
+    bitmap->fill(0xFFFF0000);
+    {
+      IPtr<IBitmapPixelAccessor> rows(bitmap->lockPixels(kLockPremultiplied | kLockWrite));
+      ASSERT_TRUE(rows);
+      for (uint32 y = 0; y < 2; ++y)
+        for (uint32 x = 0; x < 2; ++x) rows->getRow(y)[x * 4 + 3] = 0;
+    }
+    bitmap->setAlphaValid(false);
+    {
+      IPtr<IBitmapPixelAccessor> rows(bitmap->lockPixels(mode));
+      ASSERT_TRUE(rows);
+      uint32 seen;
+      std::memcpy(&seen, rows->getRow(1) + 4, 4);
+      EXPECT_EQ(bgra(0, 0, 0xFF, 0xFF), seen) << mode;
+      const uint32 written = (mode & kLockPremultiplied) ? bgra(128, 0, 0, 128) : bgra(255, 0, 0, 128);
+      std::memcpy(rows->getRow(0), &written, 4);
+    }
+    EXPECT_TRUE(bitmap->isAlphaValid());
+    EXPECT_EQ(bgra(128, 0, 0, 128), pixelAt(bitmap, kLockPremultiplied, 0, 0)) << mode;
+    EXPECT_EQ(bgra(0, 0, 0xFF, 0xFF), pixelAt(bitmap, kLockPremultiplied, 1, 1)) << mode;
+  }
+}
+
 TEST_F(GdiBitmaps, DecodedImagesKeepAlphaOnlyWhenTheirFormatHasIt) {
   IPtr<IFactory2> gdiPlus(GdiPlusFactoryImpl::create());
   ASSERT_TRUE(gdiPlus);

@@ -300,6 +300,29 @@ TEST_F(GdiDeviceDrawing, ClearingMakesPixelsTransparent) {
   EXPECT_EQ(kWhite, pixel(7, 7));
 }
 
+// On a bitmap whose alpha means nothing (alpha bytes 0, as GDI and screen
+// copies leave them) only the cleared rectangle becomes transparent.
+TEST_F(GdiDeviceDrawing, ClearingABitmapWithoutAlphaKeepsTheRestOpaque) {
+  canvas = makeBitmap(10, 10, kRed);
+  ASSERT_TRUE(canvas);
+  {
+    IPtr<IBitmapPixelAccessor> rows(canvas->lockPixels(kLockPremultiplied | kLockWrite));
+    ASSERT_TRUE(rows);
+    for (uint32 y = 0; y < 10; ++y)
+      for (uint32 x = 0; x < 10; ++x) rows->getRow(y)[x * 4 + 3] = 0;
+  }
+  canvas->setAlphaValid(false);
+  {
+    IPtr<IDrawDevice> device(factory->createBitmapDrawDevice(canvas.get()));
+    ASSERT_TRUE(device);
+    EXPECT_EQ(S_OK, device->clearRect({2, 2, 4, 4}));
+  }
+  EXPECT_TRUE(canvas->isAlphaValid());
+  EXPECT_EQ(0u, pixel(3, 3));
+  EXPECT_EQ(kRed, pixel(7, 7));
+  EXPECT_EQ(kRed, pixel(0, 0));
+}
+
 TEST_F(GdiDeviceDrawing, OpaqueTextOnABitmapWithAlphaGoesThroughGdiPlus) {
   IPtr<IFontFace> face = font(16);
   ASSERT_TRUE(face);
@@ -354,6 +377,28 @@ TEST_F(GdiDeviceDrawing, BitmapDevicesOnlyForGdiBitmapsWithPixels) {
   EXPECT_EQ(nullptr, win()->createDrawDeviceHDC(nullptr, {0, 0, 1, 1}, 0));
   EXPECT_EQ(nullptr, win()->createPermanentDrawDeviceHWND(nullptr));
   EXPECT_EQ(nullptr, win()->createDrawDeviceHWND(nullptr, {0, 0, 10, 10}));
+}
+
+// GDI selects a bitmap into one DC at a time: while a device draws on a
+// bitmap, drawing that bitmap elsewhere, or a second device on it, cannot
+// reach its pixels and must say so.
+TEST_F(GdiDeviceDrawing, ABitmapADeviceDrawsOnIsRefusedElsewhere) {
+  IPtr<IGdiBitmap> busy = makeBitmap(4, 4, kRed);
+  busy->setAlphaValid(false);
+  IPtr<IDrawDevice> onBusy(factory->createBitmapDrawDevice(busy.get()));
+  ASSERT_TRUE(onBusy);
+  EXPECT_EQ(nullptr, factory->createBitmapDrawDevice(busy.get()));
+  paint(10, 10, [&](IDrawDevice* device) {
+    EXPECT_EQ(S_FALSE, device->drawBitmap(busy, {0, 0, 4, 4}, {0, 0}, 1.0));
+    EXPECT_EQ(S_FALSE, device->drawBitmap(busy, {0, 0, 4, 4}, {0, 0}, 0.5));
+    EXPECT_EQ(S_FALSE, device->drawBitmapStretched(busy, {0, 0, 8, 8}, 1.0));
+  });
+  EXPECT_EQ(0, inked(10, 10));
+  onBusy.reset();
+  paint(10, 10, [&](IDrawDevice* device) {
+    EXPECT_EQ(S_OK, device->drawBitmap(busy, {0, 0, 4, 4}, {0, 0}, 1.0));
+  });
+  EXPECT_EQ(kRed, pixel(2, 2));
 }
 
 TEST_F(GdiDeviceDrawing, DevicesKeepTheGdiPlusFactoryTheyDrawTextWith) {
@@ -493,6 +538,67 @@ TEST_F(GdiDeviceDrawing, RectanglesAreLimitedInDevicePixelsUnderAScale) {
   EXPECT_EQ(kBlue, pixel(0, 46));
   EXPECT_EQ(kBlue, pixel(99, 46));
   EXPECT_EQ(kWhite, pixel(50, 47));
+}
+
+}  // namespace
+
+namespace {
+
+// GDI refuses a world transform without inverse and would keep drawing
+// under the one before it.
+TEST_F(GdiDeviceDrawing, NothingIsDrawnUnderACollapsedTransform) {
+  IPtr<IGdiBitmap> source = makeBitmap(4, 4, kRed);
+  source->setAlphaValid(false);
+  IPtr<IFontFace> face = font(12);
+  ASSERT_TRUE(face);
+  paint(20, 20, 0, [&](IDrawDevice* device) {
+    QueryPtr<ITextDevice> text(device);
+    ASSERT_TRUE(text);
+    device->saveGlobalState();
+    Geometry::VTransform<double> collapse;
+    collapse.xx = collapse.yy = 0;
+    device->concatTransformMatrix(collapse);
+    device->setBrushColor(kBlue);
+    device->setPenColor(kRed);
+    EXPECT_EQ(S_OK, device->drawRect({0, 0, 10, 10}, kDrawFill | kDrawFrame));
+    EXPECT_EQ(S_OK, device->drawLine({0, 15}, {15, 15}));
+    EXPECT_EQ(S_OK, device->drawBitmap(source, {0, 0, 4, 4}, {12, 0}, 1.0));
+    EXPECT_EQ(S_OK, device->drawBitmapStretched(source, {12, 5, 4, 4}, 0.5));
+    EXPECT_EQ(S_OK, text->drawText(L"Hi", {0, 0}, face, kRed));
+    IPtr<IFastLines> lines(device->createFastLines(1));
+    ASSERT_TRUE(lines);
+    lines->addLine({0, 18}, {19, 18});
+    EXPECT_EQ(S_OK, device->drawFastLines(lines));
+    device->restoreGlobalState();
+    device->setBrushColor(kBlue);
+    EXPECT_EQ(S_OK, device->drawRect({16, 16, 2, 2}, kDrawFill));
+  });
+  for (int y = 0; y < 16; ++y) EXPECT_EQ("....................", row(y, 0)) << y;
+  EXPECT_EQ(kBlue, pixel(17, 17));
+}
+
+}  // namespace
+
+namespace {
+
+// AlphaBlend refuses a source that leaves the bitmap; BitBlt draws the part
+// inside. Both kinds of bitmap draw the part that exists, where it belongs.
+TEST_F(GdiDeviceDrawing, ASourceBeyondTheBitmapDrawsThePartInside) {
+  for (bool alphaValid : {true, false}) {
+    IPtr<IGdiBitmap> source = makeBitmap(4, 4, kRed);
+    source->setAlphaValid(alphaValid);
+    paint(20, 20, [&](IDrawDevice* device) {
+      EXPECT_EQ(S_OK, device->drawBitmap(source, {0, 0, 8, 8}, {0, 0}, 1.0));
+      EXPECT_EQ(S_OK, device->drawBitmap(source, {-2, -2, 4, 4}, {10, 10}, 1.0));
+      EXPECT_EQ(S_OK, device->drawBitmap(source, {2, 2, 4, 4}, {0, 14}, 0.5));
+    });
+    EXPECT_EQ("####................", row(3)) << alphaValid;
+    EXPECT_EQ("....................", row(4)) << alphaValid;
+    EXPECT_EQ("............##......", row(12)) << alphaValid;
+    EXPECT_EQ("............##......", row(13)) << alphaValid;
+    EXPECT_EQ("##..................", row(15)) << alphaValid;
+    EXPECT_EQ("....................", row(16)) << alphaValid;
+  }
 }
 
 }  // namespace

@@ -137,6 +137,37 @@ TEST_F(GdiDeviceState, DeviceRectanglesClipAndMoveTheOrigin) {
   DeleteObject(region);
 }
 
+// A caller's DC goes back to its caller as it was: its own pen, brush,
+// clip region and graphics mode, whatever the device selected into it.
+TEST_F(GdiDeviceState, ACallersDeviceContextIsHandedBackAsItWas) {
+  DibCanvas dib(40, 40, 0xFFFFFF);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+  HBRUSH brush = CreateSolidBrush(RGB(4, 5, 6));
+  SelectObject(dib.dc, pen);
+  SelectObject(dib.dc, brush);
+  HRGN callerClip = CreateRectRgn(0, 0, 30, 30);
+  SelectClipRgn(dib.dc, callerClip);
+  {
+    IPtr<IDrawDevice> device(win()->createDrawDeviceHDC(dib.dc, {5, 5, 20, 20}, 0));
+    ASSERT_TRUE(device);
+    device->setBrushColor(kRed);
+    device->drawRect({0, 0, 4, 4}, kDrawFill | kDrawFrame);
+  }
+  EXPECT_EQ(HGDIOBJ(pen), GetCurrentObject(dib.dc, OBJ_PEN));
+  EXPECT_EQ(HGDIOBJ(brush), GetCurrentObject(dib.dc, OBJ_BRUSH));
+  EXPECT_EQ(GM_COMPATIBLE, GetGraphicsMode(dib.dc));
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  ASSERT_EQ(1, GetClipRgn(dib.dc, region));
+  EXPECT_TRUE(EqualRgn(region, callerClip));
+  DeleteObject(region);
+  SelectClipRgn(dib.dc, nullptr);
+  DeleteObject(callerClip);
+  SelectObject(dib.dc, GetStockObject(BLACK_PEN));
+  SelectObject(dib.dc, GetStockObject(WHITE_BRUSH));
+  DeleteObject(pen);
+  DeleteObject(brush);
+}
+
 TEST_F(GdiDeviceState, PensFollowStyleAndWidth) {
   struct Case {
     const char* name;

@@ -101,3 +101,46 @@ TEST_F(GdiWindow, DevicesKeepTheBackBufferTheyDrawOnAfterTheFactoryEnds) {
   EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 45, 20));
   EXPECT_EQ(RGB(255, 255, 255), windowColorRef(window, 20, 60));
 }
+
+// A window of a class with its own DC keeps that DC's state from one GetDC
+// to the next: a device must hand it back as it found it.
+TEST_F(GdiWindow, AWindowsOwnDeviceContextIsHandedBackAsItWas) {
+  WNDCLASSW wc = {};
+  wc.style = CS_OWNDC;
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"DrawlithGdiOwnDcTest";
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  RegisterClassW(&wc);
+  HWND own = CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP | WS_VISIBLE, 0, 0, 60, 40, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+  ASSERT_NE(nullptr, own);
+  pumpMessages(100);
+  HDC dc = GetDC(own);
+  const HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN), brush = GetCurrentObject(dc, OBJ_BRUSH);
+  const int mode = GetGraphicsMode(dc);
+  ReleaseDC(own, dc);
+  {
+    IPtr<IDrawDevice> device(win->createDrawDeviceHWND(own, {0, 0, 0, 0}));
+    ASSERT_TRUE(device);
+    Geometry::VTransform<double> shift;
+    shift.dx = 30;
+    device->concatTransformMatrix(shift);
+    device->setClip({0, 0, 10, 10});
+    device->setBrushColor(0xFF00FF00);
+    device->drawRect({0, 0, 5, 5}, kDrawFill | kDrawFrame);
+  }
+  dc = GetDC(own);
+  XFORM world = {};
+  ASSERT_TRUE(GetWorldTransform(dc, &world));
+  EXPECT_EQ(0.0f, world.eDx);
+  EXPECT_EQ(1.0f, world.eM11);
+  HRGN clip = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(0, GetClipRgn(dc, clip));
+  DeleteObject(clip);
+  EXPECT_EQ(pen, GetCurrentObject(dc, OBJ_PEN));
+  EXPECT_EQ(brush, GetCurrentObject(dc, OBJ_BRUSH));
+  EXPECT_EQ(mode, GetGraphicsMode(dc));
+  ReleaseDC(own, dc);
+  DestroyWindow(own);
+}
