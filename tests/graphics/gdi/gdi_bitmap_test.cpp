@@ -53,6 +53,23 @@ class GdiBitmaps : public ::testing::Test {
 
   QueryPtr<IBitmapFactory3> memory() { return QueryPtr<IBitmapFactory3>(bitmaps); }
 
+  // A red bitmap whose alpha bytes are 0 and mean nothing, as GDI leaves a
+  // screen copy.
+  IPtr<IGdiBitmap> makeWithoutAlpha(uint32 w, uint32 h) {
+    IPtr<IGdiBitmap> bitmap = make(w, h);
+    if (!bitmap) return bitmap;
+    bitmap->fill(0xFFFF0000);
+    {
+      IPtr<IBitmapPixelAccessor> rows(bitmap->lockPixels(kLockPremultiplied | kLockWrite));
+      EXPECT_TRUE(rows);
+      if (!rows) return nullptr;
+      for (uint32 y = 0; y < h; ++y)
+        for (uint32 x = 0; x < w; ++x) rows->getRow(y)[x * 4 + 3] = 0;
+    }
+    bitmap->setAlphaValid(false);
+    return bitmap;
+  }
+
   IPtr<IFactory2> factory;
   IBitmapFactory* bitmaps = nullptr;
 };
@@ -336,16 +353,8 @@ TEST_F(GdiBitmaps, RectanglesCopyAndBadStreamsFail) {
 // A bitmap whose alpha means nothing (as a screen copy's) keeps its colours
 // in a copy of a rectangle: the copy's alpha means nothing either.
 TEST_F(GdiBitmaps, RectangleCopiesKeepAMeaninglessAlphaMeaningless) {
-  IPtr<IGdiBitmap> source = make(4, 4);
+  IPtr<IGdiBitmap> source = makeWithoutAlpha(4, 4);
   ASSERT_TRUE(source);
-  source->fill(0xFFFF0000);
-  {
-    IPtr<IBitmapPixelAccessor> rows(source->lockPixels(kLockPremultiplied | kLockWrite));
-    ASSERT_TRUE(rows);
-    for (uint32 y = 0; y < 4; ++y)
-      for (uint32 x = 0; x < 4; ++x) rows->getRow(y)[x * 4 + 3] = 0;
-  }
-  source->setAlphaValid(false);
   IPtr<IBitmap> part(QueryPtr<IBitmapFactory2>(bitmaps)->createBitmapFromRect(source, {1, 1, 2, 2}));
   ASSERT_TRUE(part);
   QueryPtr<IGdiBitmap> copy(part);
@@ -361,16 +370,8 @@ TEST_F(GdiBitmaps, RectangleCopiesKeepAMeaninglessAlphaMeaningless) {
 // the pixels the writer leaves alone stay opaque, not transparent.
 TEST_F(GdiBitmaps, WritingIntoABitmapWithoutAlphaKeepsUntouchedPixelsOpaque) {
   for (uint32 mode : {uint32(kLockWrite), uint32(kLockWrite | kLockPremultiplied)}) {
-    IPtr<IGdiBitmap> bitmap = make(2, 2);
+    IPtr<IGdiBitmap> bitmap = makeWithoutAlpha(2, 2);
     ASSERT_TRUE(bitmap);
-    bitmap->fill(0xFFFF0000);
-    {
-      IPtr<IBitmapPixelAccessor> rows(bitmap->lockPixels(kLockPremultiplied | kLockWrite));
-      ASSERT_TRUE(rows);
-      for (uint32 y = 0; y < 2; ++y)
-        for (uint32 x = 0; x < 2; ++x) rows->getRow(y)[x * 4 + 3] = 0;
-    }
-    bitmap->setAlphaValid(false);
     {
       IPtr<IBitmapPixelAccessor> rows(bitmap->lockPixels(mode));
       ASSERT_TRUE(rows);
