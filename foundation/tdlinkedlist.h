@@ -1,7 +1,7 @@
 // The foundation's doubly linked list.
 #pragma once
 
-#include "foundation/tcontainer.h"
+#include "foundation/tlinkednodes.h"
 
 namespace Malvor {
 
@@ -14,16 +14,12 @@ struct TDLinkedListNode {
 };
 
 template <class T>
-class TDLinkedList : public TContainer<T> {
+class TDLinkedList : public TLinkedNodes<T, TDLinkedListNode<T>> {
  public:
   using Node = TDLinkedListNode<T>;
 
-  TDLinkedList() : head(nullptr), tail(nullptr) {}
-  ~TDLinkedList() override { removeAll(); }
-
   TContainer<T>* newInstance() override { return new (std::nothrow) TDLinkedList<T>(); }
-  uint32 count() override { return this->totalElements; }
-  using TContainer<T>::remove;
+  using TLinkedNodes<T, Node>::remove;
 
   // Appends a copy after the last element.
   bool add(const T& element) override {
@@ -38,12 +34,6 @@ class TDLinkedList : public TContainer<T> {
     ++this->totalElements;
     return true;
   }
-  bool remove(const T& element) override {
-    int32 i = 0;
-    for (Node* n = head; n; n = n->next, ++i)
-      if (TEquality<T>::equal(n->element, element)) return removeAt(i);
-    return false;
-  }
   bool removeAt(int32 index) override {
     if (index < 0 || uint32(index) >= this->totalElements) return false;
     Node* node = head;
@@ -55,41 +45,11 @@ class TDLinkedList : public TContainer<T> {
     --this->totalElements;
     return true;
   }
-  void removeAll() override {
-    while (head) {
-      Node* next = head->next;
-      delete head;
-      head = next;
-    }
-    tail = nullptr;
-    this->totalElements = 0;
-  }
-  T& at(int32 index) override {
-    if (index < 0) return this->nullElement;
-    Node* n = head;
-    for (int32 i = 0; n && i < index; ++i) n = n->next;
-    return n ? n->element : this->nullElement;
-  }
-  T& lookup(const T& element) override {
-    for (Node* n = head; n; n = n->next)
-      if (TEquality<T>::equal(n->element, element)) return n->element;
-    return this->nullElement;
-  }
-  bool contains(const T& element) override { return &lookup(element) != &this->nullElement; }
-  uint32 occurrences(const T& element) override {
-    uint32 k = 0;
-    for (Node* n = head; n; n = n->next)
-      if (TEquality<T>::equal(n->element, element)) ++k;
-    return k;
-  }
   TIterator<T>* newIterator() override;
 
-  Node* firstNode() const { return head; }
-  Node* lastNode() const { return tail; }
-
  protected:
-  Node* head;
-  Node* tail;
+  using TLinkedNodes<T, Node>::head;
+  using TLinkedNodes<T, Node>::tail;
 };
 
 template <class T>

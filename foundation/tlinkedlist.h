@@ -1,7 +1,7 @@
 // The foundation's singly linked list and the stack built on it.
 #pragma once
 
-#include "foundation/tcontainer.h"
+#include "foundation/tlinkednodes.h"
 
 namespace Malvor {
 
@@ -13,16 +13,12 @@ struct TLinkedListNode {
 };
 
 template <class T>
-class TLinkedList : public TContainer<T> {
+class TLinkedList : public TLinkedNodes<T, TLinkedListNode<T>> {
  public:
   using Node = TLinkedListNode<T>;
 
-  TLinkedList() : head(nullptr), tail(nullptr) {}
-  ~TLinkedList() override { removeAll(); }
-
   TContainer<T>* newInstance() override { return new (std::nothrow) TLinkedList<T>(); }
-  uint32 count() override { return this->totalElements; }
-  using TContainer<T>::remove;
+  using TLinkedNodes<T, Node>::remove;
 
   // Appends a copy after the last element.
   bool add(const T& element) override {
@@ -35,12 +31,6 @@ class TLinkedList : public TContainer<T> {
     tail = node;
     ++this->totalElements;
     return true;
-  }
-  bool remove(const T& element) override {
-    int32 i = 0;
-    for (Node* n = head; n; n = n->next, ++i)
-      if (TEquality<T>::equal(n->element, element)) return removeAt(i);
-    return false;
   }
   bool removeAt(int32 index) override {
     if (index < 0 || uint32(index) >= this->totalElements) return false;
@@ -57,41 +47,11 @@ class TLinkedList : public TContainer<T> {
     --this->totalElements;
     return true;
   }
-  void removeAll() override {
-    while (head) {
-      Node* next = head->next;
-      delete head;
-      head = next;
-    }
-    tail = nullptr;
-    this->totalElements = 0;
-  }
-  T& at(int32 index) override {
-    if (index < 0) return this->nullElement;
-    Node* n = head;
-    for (int32 i = 0; n && i < index; ++i) n = n->next;
-    return n ? n->element : this->nullElement;
-  }
-  T& lookup(const T& element) override {
-    for (Node* n = head; n; n = n->next)
-      if (TEquality<T>::equal(n->element, element)) return n->element;
-    return this->nullElement;
-  }
-  bool contains(const T& element) override { return &lookup(element) != &this->nullElement; }
-  uint32 occurrences(const T& element) override {
-    uint32 k = 0;
-    for (Node* n = head; n; n = n->next)
-      if (TEquality<T>::equal(n->element, element)) ++k;
-    return k;
-  }
   TIterator<T>* newIterator() override;
 
-  Node* firstNode() const { return head; }
-  Node* lastNode() const { return tail; }
-
  protected:
-  Node* head;
-  Node* tail;
+  using TLinkedNodes<T, Node>::head;
+  using TLinkedNodes<T, Node>::tail;
 };
 
 template <class T>
