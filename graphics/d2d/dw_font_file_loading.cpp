@@ -1,5 +1,7 @@
 #include "graphics/d2d/dw_font_file_loading.h"
 
+#include "graphics/d2d/font_file_entries.h"
+
 #include <cstring>
 
 namespace Malvor {
@@ -55,28 +57,15 @@ HRESULT DWFontFileIterator::QueryInterface(REFIID iid, void** obj) {
 }
 
 bool DWFontFileIterator::isFontFileExtension(const char8* extension) {
-  if (!extension) return false;
-  char8 lower[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    char8 c = extension[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? char8(c - 'A' + 'a') : c;
-    if (!c) break;
-  }
-  return lower[3] == 0 && (std::memcmp(lower, "ttf", 3) == 0 || std::memcmp(lower, "otf", 3) == 0);
+  return Graphics::isFontFileExtension(extension);
 }
 
 ComPtr<IDWriteFontFile> DWFontFileIterator::openFile(IFontFileEntry* entry) {
   ComPtr<IDWriteFontFile> file;
-  FontFileInfo info;
-  std::memset(&info, 0, sizeof(info));
-  if (entry->getFileInfo(&info) != 0) return file;
-  // The host fills the record: its text is terminated here, whatever it wrote.
-  info.extension[sizeof(info.extension) - 1] = 0;
-  if (!isFontFileExtension(info.extension)) return file;
-  char16 path[IFontFileEntry::kPathCapacity] = {};
+  char16 path[IFontFileEntry::kPathCapacity];
   // A path that fills the whole buffer has no terminator: cut, it could name
   // another file, so the entry is left out.
-  if (entry->getPath(path) != 0 || path[IFontFileEntry::kPathCapacity - 1] != 0) return file;
+  if (!readFontFilePath(*entry, path) || path[IFontFileEntry::kPathCapacity - 1] != 0) return file;
   if (!factory || FAILED(factory->CreateFontFileReference(path, nullptr, &file))) file.Reset();
   return file;
 }

@@ -1,6 +1,7 @@
 #include "graphics/gdi/gdi_fonts.h"
 
 #include "foundation/fstring.h"
+#include "graphics/d2d/font_file_entries.h"
 
 #include <climits>
 #include <cmath>
@@ -10,17 +11,6 @@ namespace Malvor {
 namespace Graphics {
 
 namespace {
-
-bool isFontFileExtension(const char8* extension) {
-  char8 lower[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    char8 c = extension[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? char8(c - 'A' + 'a') : c;
-    if (!c) break;
-  }
-  return lower[3] == 0 && ((lower[0] == 't' && lower[1] == 't' && lower[2] == 'f') ||
-                           (lower[0] == 'o' && lower[1] == 't' && lower[2] == 'f'));
-}
 
 // Code-unit order; a prefix sorts first.
 bool sortsBefore(const char16* a, const char16* b) {
@@ -197,15 +187,8 @@ ResultCode GdiFontCollection::addFontFiles(FUnknown* fileList) {
   }
   int added = 0;
   for (IFontFileEntry* entry = list->nextEntry(); entry; entry = list->nextEntry()) {
-    FontFileInfo info;
-    info.reserved = 0;
-    info.extension[0] = 0;
-    info.extension[sizeof(info.extension) - 1] = 0;
-    if (entry->getFileInfo(&info) != 0) continue;
-    info.extension[sizeof(info.extension) - 1] = 0;
-    if (!isFontFileExtension(info.extension)) continue;
-    char16 path[IFontFileEntry::kPathCapacity] = {};
-    if (entry->getPath(path) != 0 || path[IFontFileEntry::kPathCapacity - 1] != 0) continue;
+    char16 path[IFontFileEntry::kPathCapacity];
+    if (!readFontFilePath(*entry, path) || path[IFontFileEntry::kPathCapacity - 1] != 0) continue;
     if (AddFontResourceExW(path, FR_PRIVATE, nullptr) > 0) ++added;
   }
   if (added == 0) return S_FALSE;

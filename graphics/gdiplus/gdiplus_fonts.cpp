@@ -1,5 +1,6 @@
 #include "graphics/gdiplus/gdiplus_fonts.h"
 
+#include "graphics/d2d/font_file_entries.h"
 #include "graphics/gdiplus/gdiplus_screen_graphics.h"
 
 #include <cwchar>
@@ -22,17 +23,6 @@ GpFontFamily* cloneFamily(GpFontFamily* family) {
   GpFontFamily* clone = nullptr;
   if (!family || GdipCloneFontFamily(family, &clone) != Ok) return nullptr;
   return clone;
-}
-
-bool isFontFileExtension(const char8* extension) {
-  char8 lower[4] = {};
-  for (int i = 0; i < 4; ++i) {
-    char8 c = extension[i];
-    lower[i] = (c >= 'A' && c <= 'Z') ? char8(c - 'A' + 'a') : c;
-    if (!c) break;
-  }
-  return lower[3] == 0 && ((lower[0] == 't' && lower[1] == 't' && lower[2] == 'f') ||
-                           (lower[0] == 'o' && lower[1] == 't' && lower[2] == 'f'));
 }
 
 template <class T, class Part>
@@ -204,15 +194,8 @@ ResultCode GdiPlusFontCollectionImpl::addFontFiles(FUnknown* fileList) {
   auto* list = reinterpret_cast<IFontFileList*>(fileList);
   int added = 0;
   for (IFontFileEntry* entry = list->nextEntry(); entry; entry = list->nextEntry()) {
-    FontFileInfo info;
-    info.reserved = 0;
-    info.extension[0] = 0;
-    info.extension[sizeof(info.extension) - 1] = 0;
-    if (entry->getFileInfo(&info) != 0) continue;
-    info.extension[sizeof(info.extension) - 1] = 0;
-    if (!isFontFileExtension(info.extension)) continue;
-    char16 path[IFontFileEntry::kPathCapacity] = {};
-    if (entry->getPath(path) != 0) continue;
+    char16 path[IFontFileEntry::kPathCapacity];
+    if (!readFontFilePath(*entry, path)) continue;
     path[IFontFileEntry::kPathCapacity - 1] = 0;
     if (GdipPrivateAddFontFile(made, path) == Ok) ++added;
   }
