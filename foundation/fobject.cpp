@@ -21,6 +21,13 @@ ResultCode FObject::queryInterface(const uint8 iid[16], void** obj) {
   return E_NOINTERFACE;
 }
 
+ResultCode FObject::answerPart(FUnknown* part, const uint8 iid[16], void** obj) {
+  if (!part || !obj) return FObject::queryInterface(iid, obj);
+  addRef();
+  *obj = part;
+  return S_OK;
+}
+
 uint32 FObject::addRef() { return uint32(atomicAdd(refCount, 1)); }
 
 uint32 FObject::release() {

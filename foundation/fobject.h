@@ -61,6 +61,11 @@ class FObject : public IDependent {
   static FUID classId;
 
  protected:
+  // The end of a derived class's queryInterface: hands out `part`, the
+  // derived interface that matched iid, with a reference; FObject's own
+  // answer when none matched (null part).
+  ResultCode answerPart(FUnknown* part, const uint8 iid[16], void** obj);
+
   static bool matchesClass(const char* name, const char* own, bool askBaseClass) {
     if (!name) return false;
     if (std::strcmp(name, own) == 0) return true;

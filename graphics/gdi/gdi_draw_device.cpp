@@ -132,10 +132,7 @@ ResultCode GdiDrawDevice::queryInterface(const uint8 iid[16], void** obj) {
     part = static_cast<IDrawDevice*>(this);
   else if (fuidBytesEqual(iid, fuidData(ITextDevice::iid)))
     part = static_cast<ITextDevice*>(this);
-  if (!part) return FObject::queryInterface(iid, obj);
-  addRef();
-  *obj = part;
-  return S_OK;
+  return answerPart(part, iid, obj);
 }
 
 // ---- State ------------------------------------------------------------------

@@ -45,10 +45,7 @@ ResultCode GdiFactoryImpl::queryInterface(const uint8 iid[16], void** obj) {
     part = static_cast<IFactoryWin*>(this);
   else if (fuidBytesEqual(iid, fuidData(IDebugFactory::iid)))
     part = static_cast<IDebugFactory*>(this);
-  if (!part) return FObject::queryInterface(iid, obj);
-  addRef();
-  *obj = part;
-  return S_OK;
+  return answerPart(part, iid, obj);
 }
 
 IGraphicsPath* GdiFactoryImpl::createGraphicsPath() { return gdiPlusFactory->createGraphicsPath(); }

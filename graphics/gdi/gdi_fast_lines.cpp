@@ -15,10 +15,7 @@ ResultCode GdiFastLines::queryInterface(const uint8 iid[16], void** obj) {
     part = static_cast<IFastLines*>(this);
   else if (fuidBytesEqual(iid, fuidData(IFastLinesIterator::iid)))
     part = static_cast<IFastLinesIterator*>(this);
-  if (!part) return FObject::queryInterface(iid, obj);
-  addRef();
-  *obj = part;
-  return S_OK;
+  return answerPart(part, iid, obj);
 }
 
 ResultCode GdiFastLines::addLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {

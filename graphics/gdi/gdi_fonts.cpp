@@ -19,15 +19,6 @@ bool sortsBefore(const char16* a, const char16* b) {
   return uint16(*a) < uint16(*b);
 }
 
-template <class Part, class T>
-ResultCode answerPart(T* object, const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
-  if (!fuidBytesEqual(iid, fuidData(Part::iid))) return object->FObject::queryInterface(iid, obj);
-  object->addRef();
-  *obj = static_cast<Part*>(object);
-  return S_OK;
-}
-
 }  // namespace
 
 FontMetrics fontMetricsFromTextMetric(const TEXTMETRICW& metric) {
@@ -41,7 +32,8 @@ FontMetrics fontMetricsFromTextMetric(const TEXTMETRICW& metric) {
 }
 
 ResultCode GdiFontDescription::queryInterface(const uint8 iid[16], void** obj) {
-  return answerPart<IFontDescription>(this, iid, obj);
+  const bool asked = fuidBytesEqual(iid, fuidData(IFontDescription::iid));
+  return answerPart(asked ? static_cast<IFontDescription*>(this) : nullptr, iid, obj);
 }
 
 IFontFace* GdiFontDescription::createFontFace(double size, uint32 style) {
@@ -132,7 +124,8 @@ IFontCollection* GdiFontCollection::create(IFactory2* gdiPlus) {
 }
 
 ResultCode GdiFontCollection::queryInterface(const uint8 iid[16], void** obj) {
-  return answerPart<IFontCollection>(this, iid, obj);
+  const bool asked = fuidBytesEqual(iid, fuidData(IFontCollection::iid));
+  return answerPart(asked ? static_cast<IFontCollection*>(this) : nullptr, iid, obj);
 }
 
 IFontDescription* GdiFontCollection::getFamily(int32 index) {

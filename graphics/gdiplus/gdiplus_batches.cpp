@@ -39,10 +39,7 @@ ResultCode GdiPlusFastLines::queryInterface(const uint8 iid[16], void** obj) {
     part = static_cast<IFastLinesIterator*>(this);
   else if (fuidBytesEqual(iid, fuidData(IGdiPlusFastLines::iid)))
     part = static_cast<IGdiPlusFastLines*>(this);
-  if (!part) return FObject::queryInterface(iid, obj);
-  addRef();
-  *obj = part;
-  return S_OK;
+  return answerPart(part, iid, obj);
 }
 
 ResultCode GdiPlusFastLines::addLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
@@ -71,10 +68,7 @@ ResultCode GdiPlusFastRects::queryInterface(const uint8 iid[16], void** obj) {
     part = static_cast<IFastRects*>(this);
   else if (fuidBytesEqual(iid, fuidData(IFastRectsIterator::iid)))
     part = static_cast<IFastRectsIterator*>(this);
-  if (!part) return FObject::queryInterface(iid, obj);
-  addRef();
-  *obj = part;
-  return S_OK;
+  return answerPart(part, iid, obj);
 }
 
 ResultCode GdiPlusFastRects::addRect(const Geometry::VRect<double>& rect) {

@@ -38,10 +38,7 @@ ResultCode GdiPlusFactoryImpl::queryInterface(const uint8 iid[16], void** obj) {
     part = static_cast<IFactory2*>(this);
   else if (fuidBytesEqual(iid, fuidData(IFactoryWin::iid)))
     part = static_cast<IFactoryWin*>(this);
-  if (!part) return FObject::queryInterface(iid, obj);
-  addRef();
-  *obj = part;
-  return S_OK;
+  return answerPart(part, iid, obj);
 }
 
 IBitmapFactory* GdiPlusFactoryImpl::getBitmapFactory() {

@@ -25,19 +25,12 @@ GpFontFamily* cloneFamily(GpFontFamily* family) {
   return clone;
 }
 
-template <class T, class Part>
-ResultCode answerPart(T* object, Part* part, void** obj) {
-  object->addRef();
-  *obj = part;
-  return S_OK;
-}
-
 }  // namespace
 
 ResultCode GdiPlusFontFamiliy::queryInterface(const uint8 iid[16], void** obj) {
   if (!obj) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IFontDescription::iid)))
-    return answerPart(this, static_cast<IFontDescription*>(this), obj);
+    return answerPart(static_cast<IFontDescription*>(this), iid, obj);
   return FObject::queryInterface(iid, obj);
 }
 
@@ -67,9 +60,9 @@ IFontFace* GdiPlusFontFace::createFromFont(GpFontFamily* family, GpFont* font) {
 
 ResultCode GdiPlusFontFace::queryInterface(const uint8 iid[16], void** obj) {
   if (!obj) return E_INVALIDARG;
-  if (fuidBytesEqual(iid, fuidData(IFontFace::iid))) return answerPart(this, static_cast<IFontFace*>(this), obj);
+  if (fuidBytesEqual(iid, fuidData(IFontFace::iid))) return answerPart(static_cast<IFontFace*>(this), iid, obj);
   if (fuidBytesEqual(iid, fuidData(IFontFaceWin::iid)) || fuidBytesEqual(iid, fuidData(IGdiPlusFontFace::iid)))
-    return answerPart(this, static_cast<IGdiPlusFontFace*>(this), obj);
+    return answerPart(static_cast<IGdiPlusFontFace*>(this), iid, obj);
   return FObject::queryInterface(iid, obj);
 }
 
@@ -149,7 +142,7 @@ GdiPlusFontCollectionImpl::~GdiPlusFontCollectionImpl() { genericSansSerifFamily
 ResultCode GdiPlusFontCollectionImpl::queryInterface(const uint8 iid[16], void** obj) {
   if (!obj) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IFontCollection::iid)))
-    return answerPart(this, static_cast<IFontCollection*>(this), obj);
+    return answerPart(static_cast<IFontCollection*>(this), iid, obj);
   return FObject::queryInterface(iid, obj);
 }
 

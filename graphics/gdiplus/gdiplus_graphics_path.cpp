@@ -40,10 +40,7 @@ ResultCode GdiPlusGraphicsPath::queryInterface(const uint8 iid[16], void** obj) 
     part = static_cast<IGraphicsPathIterator*>(this);
   else if (fuidBytesEqual(iid, fuidData(IGdiPlusGraphicsPath::iid)))
     part = static_cast<IGdiPlusGraphicsPath*>(this);
-  if (!part) return FObject::queryInterface(iid, obj);
-  addRef();
-  *obj = part;
-  return S_OK;
+  return answerPart(part, iid, obj);
 }
 
 IGraphicsPathAccessor* GdiPlusGraphicsPath::beginEdit() {
