@@ -1,15 +1,30 @@
 #include "tests/support/source_data.h"
 
+#include <windows.h>
+
 #include <cstdio>
-#include <cstdlib>
 
 namespace Malvor {
 namespace TestSupport {
 
-std::string readSourceFile(const std::string& path) {
-  const char* root = std::getenv("DRAWLITH_SOURCE_DIR");
-  if (!root) return std::string();
-  std::FILE* file = std::fopen((std::string(root) + "/" + path).c_str(), "rb");
+namespace {
+// The folder of the running program, with a trailing separator.
+std::wstring programFolder() {
+  wchar_t name[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, name, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return std::wstring();
+  std::wstring folder(name, length);
+  const size_t slash = folder.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : folder.substr(0, slash + 1);
+}
+}  // namespace
+
+std::string readDataFile(const std::string& path) {
+  const std::wstring folder = programFolder();
+  if (folder.empty()) return std::string();
+  std::wstring full = folder;
+  for (char c : path) full += c == '/' ? L'\\' : wchar_t(static_cast<unsigned char>(c));
+  std::FILE* file = _wfopen(full.c_str(), L"rb");
   if (!file) return std::string();
   std::string text;
   char block[4096];

@@ -1,5 +1,5 @@
-// Reads fixture files from the source tree, which ctest names in
-// DRAWLITH_SOURCE_DIR.
+// Reads the tests' fixture files, which the build places beside the test
+// programs below their path in the source tree.
 #pragma once
 
 #include <string>
@@ -7,9 +7,10 @@
 namespace Malvor {
 namespace TestSupport {
 
-// The bytes of the file at `path` below the source tree's root; empty when
-// the root is not named or the file cannot be read.
-std::string readSourceFile(const std::string& path);
+// The bytes of the fixture at `path` (relative to the source tree's root,
+// e.g. "tests/graphics/recorder/data/x.xml"), read from the folder of the
+// running program; empty when it cannot be read.
+std::string readDataFile(const std::string& path);
 
 }  // namespace TestSupport
 }  // namespace Malvor

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 #include <thread>
 
 using namespace Malvor;
@@ -395,8 +396,38 @@ TEST_F(TextureTest, WithoutAThirdGenerationContextThereIsNoImageSource) {
 
 TEST_F(TextureTest, ADestroyedLockedTextureUnmapsItsPlanes) {
   IPtr<ITexture2> writable = makeTexture(6, 16, 16, kTextureCpuWrite);
+  IPtr<ID3D11Image> image = QueryPtr<ID3D11Image>(writable.get());
+  ASSERT_TRUE(image);
+  Microsoft::WRL::ComPtr<ID3D11Texture2D> planeTextures[2] = {image->getTexture(0), image->getTexture(1)};
+  ASSERT_TRUE(planeTextures[0] && planeTextures[1]);
   PlaneData planes[2];
   ASSERT_EQ(S_OK, writable->lock(planes, 2, true));
+  const uint8 fills[2] = {0x40, 0x90};
+  for (uint32 p = 0; p < 2; ++p)
+    for (uint32 y = 0; y < planes[p].height; ++y)
+      std::memset(planes[p].data + size_t(y) * planes[p].rowPitch, fills[p], size_t(planes[p].width) * planes[p].bytesPerPixel);
+  image.reset();
   writable.reset();
-  SUCCEED();
+
+  // Once unmapped, what was written has reached the planes and each plane can
+  // be mapped again (a plane left mapped refuses a second map).
+  for (uint32 p = 0; p < 2; ++p) {
+    SCOPED_TRACE(p);
+    D3D11_TEXTURE2D_DESC desc;
+    planeTextures[p]->GetDesc(&desc);
+    desc.Usage = D3D11_USAGE_STAGING;
+    desc.BindFlags = 0;
+    desc.CPUAccessFlags = D3D11_CPU_ACCESS_READ;
+    desc.MiscFlags = 0;
+    Microsoft::WRL::ComPtr<ID3D11Texture2D> staging;
+    ASSERT_EQ(S_OK, device->CreateTexture2D(&desc, nullptr, &staging));
+    immediate->CopyResource(staging.Get(), planeTextures[p].Get());
+    D3D11_MAPPED_SUBRESOURCE read{};
+    ASSERT_EQ(S_OK, immediate->Map(staging.Get(), 0, D3D11_MAP_READ, 0, &read));
+    EXPECT_EQ(fills[p], static_cast<const uint8*>(read.pData)[0]);
+    immediate->Unmap(staging.Get(), 0);
+    D3D11_MAPPED_SUBRESOURCE again{};
+    EXPECT_EQ(S_OK, immediate->Map(planeTextures[p].Get(), 0, D3D11_MAP_WRITE_DISCARD, 0, &again));
+    immediate->Unmap(planeTextures[p].Get(), 0);
+  }
 }

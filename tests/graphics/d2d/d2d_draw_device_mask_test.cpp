@@ -1,9 +1,7 @@
 // How a restore brings back a clipping mask: under the transform the mask
-// was set under, and without a clip of the level above left behind. The
-// mask is set here the way a clipping-mask call sets it, by a test device
-// built on the Direct2D draw device.
-#include "graphics/d2d/d2d_conversions.h"
+// was set under, and without a clip of the level above left behind.
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/interfaces/path.h"
 #include "tests/graphics/d2d/draw_device_fixture.h"
 #include "tests/support/wine_detect.h"
 
@@ -17,32 +15,14 @@ namespace {
 using Rect = Geometry::VRect<double>;
 using Transform = Geometry::VTransform<double>;
 
-class MaskingDevice : public D2DDrawDevice {
+// A device driven by its owner (the owner begins and ends each pass), as a
+// swap chain drives its back buffer's device.
+class OwnerDrivenDevice : public D2DDrawDevice {
  public:
-  static MaskingDevice* create(ID2D1RenderTarget* target) {
-    auto* device = new MaskingDevice;
+  static OwnerDrivenDevice* create(ID2D1RenderTarget* target) {
+    auto* device = new OwnerDrivenDevice;
     device->initialize(target, true);
     return device;
-  }
-
-  // A geometric mask over bounds, pushed under the transform in force.
-  bool setGeometricMask(ID2D1Geometry* geometry, const Rect& bounds) {
-    if (!maskLayer && FAILED(renderTarget->CreateLayer(nullptr, &maskLayer))) return false;
-    popMask();
-    popClip();
-    State& state = top();
-    state.maskGeometry = geometry;
-    state.maskTransform = state.transform;
-    state.clip = bounds;
-    D2D1_LAYER_PARAMETERS layer{};
-    layer.contentBounds = toD2DRect(bounds);
-    layer.geometricMask = geometry;
-    layer.maskAntialiasMode = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
-    layer.maskTransform = toD2DMatrix(Transform{});
-    layer.opacity = 1.0f;
-    renderTarget->PushLayer(&layer, maskLayer.Get());
-    flags |= kMaskPushed;
-    return true;
   }
 };
 
@@ -54,25 +34,44 @@ class D2DMaskRestoreTest : public D2DDrawDeviceTest {
     ASSERT_NE(nullptr, plain);
     EXPECT_EQ(S_OK, plain->endDraw());
     plain->release();
-    device = MaskingDevice::create(recorded());
+    device = OwnerDrivenDevice::create(recorded());
     device->beginDraw();
     recorded()->calls.clear();
-    ASSERT_EQ(S_OK, d2dFactory->CreateRectangleGeometry(D2D1::RectF(0, 0, 20, 20), &square));
+    square = squarePath(20);
+    ASSERT_TRUE(square);
   }
   void TearDown() override {
+    square.reset();
     if (device) EXPECT_EQ(0u, device->release());
     D2DDrawDeviceTest::TearDown();
   }
 
-  MaskingDevice* device = nullptr;
-  ComPtr<ID2D1RectangleGeometry> square;
+  // A closed square path of the Direct2D back end from 0, 0.
+  IPtr<IGraphicsPath> squarePath(double side) {
+    IPtr<IGraphicsPath> path(QueryPtr<IFactory>(factory)->createGraphicsPath());
+    if (!path) return path;
+    IPtr<IGraphicsPathAccessor> edit(path->beginEdit());
+    edit->beginFigure({0, 0}, true);
+    edit->addLine({side, 0});
+    edit->addLine({side, side});
+    edit->addLine({0, side});
+    edit->closeFigure(true);
+    return path;
+  }
+  ResultCode setMask() {
+    return QueryPtr<IDrawDeviceExt1>(static_cast<IDrawDevice*>(device))
+        ->setClippingMask(nullptr, Rect{0, 0, 20, 20}, square.get(), false);
+  }
+
+  OwnerDrivenDevice* device = nullptr;
+  IPtr<IGraphicsPath> square;
 };
 
 }  // namespace
 
 TEST_F(D2DMaskRestoreTest, RestoredMaskIsPushedUnderItsOwnTransformAndNoStaleClipSurvives) {
   ASSERT_EQ(S_OK, device->concatTransformMatrix(Transform{1, 0, 0, 1, 10, 10}));
-  ASSERT_TRUE(device->setGeometricMask(square.Get(), Rect{0, 0, 20, 20}));
+  ASSERT_EQ(S_OK, setMask());
   ASSERT_EQ(S_OK, device->saveGlobalState());
   ASSERT_EQ(S_OK, device->setClip(Rect{0, 0, 5, 5}));  // drops the level's mask, pushes a clip
   ASSERT_EQ(S_OK, device->concatTransformMatrix(Transform{3, 0, 0, 3, 0, 0}));
@@ -100,7 +99,7 @@ TEST_F(D2DMaskRestoreTest, RestoredMaskIsPushedUnderItsOwnTransformAndNoStaleCli
 TEST_F(D2DMaskRestoreTest, RestoredMaskLimitsDrawingWhereItWasSet) {
   DRAWLITH_SKIP_UNDER_WINE("layer masks are ignored");
   ASSERT_EQ(S_OK, device->concatTransformMatrix(Transform{1, 0, 0, 1, 10, 10}));
-  ASSERT_TRUE(device->setGeometricMask(square.Get(), Rect{0, 0, 20, 20}));
+  ASSERT_EQ(S_OK, setMask());
   ASSERT_EQ(S_OK, device->saveGlobalState());
   ASSERT_EQ(S_OK, device->setClip(Rect{0, 0, 5, 5}));
   ASSERT_EQ(S_OK, device->restoreGlobalState());
@@ -111,7 +110,7 @@ TEST_F(D2DMaskRestoreTest, RestoredMaskLimitsDrawingWhereItWasSet) {
 }
 
 TEST_F(D2DMaskRestoreTest, EndDrawOfAnOwnerDrivenDeviceEndsTheMaskWithThePass) {
-  ASSERT_TRUE(device->setGeometricMask(square.Get(), Rect{0, 0, 20, 20}));
+  ASSERT_EQ(S_OK, setMask());
   EXPECT_EQ(S_OK, device->endDraw());
   EXPECT_EQ(1, recorded()->count("PopLayer"));
   device->beginDraw();

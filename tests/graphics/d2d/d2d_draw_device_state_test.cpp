@@ -1,6 +1,7 @@
 // The Direct2D draw device's state, drawing pass and creation modes, checked
 // by reading back the pixels of a DIB section and the calls the device made.
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/drawlith.h"
 #include "tests/graphics/d2d/draw_device_fixture.h"
 #include "tests/support/wine_detect.h"
@@ -343,9 +344,26 @@ TEST_F(D2DDrawDeviceTest, OwnedDeviceContextIsDeletedAndTheDestroyCallbackRunsOn
 }
 
 TEST_F(D2DDrawDeviceTest, DeviceContextDeviceOfTheFactoryTellsTheRegistryItsDeviceIsGone) {
+  // Without a bitmap drawn, the registry has nothing to drop.
+  IDrawDevice* plain = factory->createDrawDeviceHDC(surface.dc(), Rect{0, 0, 8, 8}, 0);
+  ASSERT_NE(nullptr, plain);
+  EXPECT_EQ(0u, plain->release());
+
+  IBitmapFactory* bitmaps = QueryPtr<IFactory>(factory)->getBitmapFactory();
+  ASSERT_NE(nullptr, bitmaps);
+  IPtr<IBitmap> probe(bitmaps->createBitmap({4, 4})), kept(bitmaps->createBitmap({4, 4}));
+  ASSERT_TRUE(probe && kept);
   IDrawDevice* device = factory->createDrawDeviceHDC(surface.dc(), Rect{0, 0, 8, 8}, 0);
   ASSERT_NE(nullptr, device);
-  EXPECT_EQ(0u, device->release());  // the callback runs without a bitmap registered
+  Microsoft::WRL::ComPtr<ID2D1Device> d2dDevice = QueryPtr<ID2DDrawDevice>(device)->getD2DDevice();
+  ASSERT_TRUE(d2dDevice);
+  EXPECT_EQ(S_OK, device->drawBitmap(probe.get(), Rect{0, 0, 4, 4}, Point{0, 0}, 1.0));
+  EXPECT_EQ(S_OK, device->drawBitmap(kept.get(), Rect{0, 0, 4, 4}, Point{4, 4}, 1.0));
+  // Drawing left a copy for the device in each bitmap...
+  EXPECT_EQ(1, QueryPtr<ID2DBitmap>(probe.get())->forgetDevice(d2dDevice.Get()));
+  EXPECT_EQ(0u, device->release());
+  // ...and the device's end took the other one away.
+  EXPECT_EQ(0, QueryPtr<ID2DBitmap>(kept.get())->forgetDevice(d2dDevice.Get()));
 }
 
 TEST_F(D2DDrawDeviceTest, ClearRectMakesPixelsTransparentOnATargetWithAlpha) {
@@ -434,12 +452,12 @@ TEST_F(D2DDrawDeviceTest, DeviceOnADeviceContextTargetKnowsItsDirect2DDevice) {
   IDrawDevice* device = factory->createDrawDeviceHDC(surface.dc(), Rect{0, 0, 8, 8}, 0);
   ASSERT_NE(nullptr, device);
   Microsoft::WRL::ComPtr<ID2D1DeviceContext> context;
-  if (SUCCEEDED(targetOf(device)->QueryInterface(__uuidof(ID2D1DeviceContext),
-                                                 reinterpret_cast<void**>(context.GetAddressOf())))) {
-    Microsoft::WRL::ComPtr<ID2D1Device> expected;
-    context->GetDevice(&expected);
-    EXPECT_EQ(expected.Get(), QueryPtr<ID2DDrawDevice>(device)->getD2DDevice());
-  }
+  ASSERT_EQ(S_OK, targetOf(device)->QueryInterface(__uuidof(ID2D1DeviceContext),
+                                                   reinterpret_cast<void**>(context.GetAddressOf())));
+  Microsoft::WRL::ComPtr<ID2D1Device> expected;
+  context->GetDevice(&expected);
+  ASSERT_TRUE(expected);
+  EXPECT_EQ(expected.Get(), QueryPtr<ID2DDrawDevice>(device)->getD2DDevice());
   context.Reset();
   EXPECT_EQ(0u, device->release());
 }

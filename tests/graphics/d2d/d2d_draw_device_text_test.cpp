@@ -93,8 +93,22 @@ TEST_F(D2DTextTest, UnderlinedTextIsDrawnThroughALayoutAtTheRectangleOrigin) {
   EXPECT_EQ(S_OK, device->drawString(L"Hello", Rect{2, 2, 60, 30}, face.get(), kBlue, kAlignLeft | kAlignTop));
   EXPECT_EQ(S_OK, device->endDraw());
   EXPECT_EQ(0, recorded()->count("DrawText"));
-  EXPECT_EQ(1, recorded()->count("DrawTextLayout"));
+  ASSERT_EQ(1, recorded()->count("DrawTextLayout"));
+  ASSERT_EQ(1u, recorded()->textLayouts.size());
+  EXPECT_EQ(2.0f, recorded()->textLayoutOrigins[0].x);
+  EXPECT_EQ(2.0f, recorded()->textLayoutOrigins[0].y);
+  IDWriteTextLayout* layout = recorded()->textLayouts[0].Get();
+  EXPECT_EQ(60.0f, layout->GetMaxWidth());
+  EXPECT_EQ(30.0f, layout->GetMaxHeight());
+  BOOL underlined = FALSE;
+  ASSERT_EQ(S_OK, layout->GetUnderline(0, &underlined));
+  EXPECT_TRUE(underlined);
+  ASSERT_EQ(S_OK, layout->GetUnderline(4, &underlined));
+  EXPECT_TRUE(underlined);
+  // Nothing is drawn above or left of the rectangle's origin.
   EXPECT_GT(surface.count(kBlue), 20);
+  EXPECT_EQ(0, surface.count(kBlue, 0, 0, 2, kSize));
+  EXPECT_EQ(0, surface.count(kBlue, 0, 0, kSize, 2));
   EXPECT_EQ(0u, device->release());
 }
 

@@ -184,18 +184,94 @@ TEST_F(DWFontFaceTest, ASpaceHasTheFallbackBox) {
   EXPECT_NEAR(box[3], (m.ascent + m.capHeight + m.descent) / 24, 1e-9);
 }
 
+// A text format that forwards to a real one but reports the font size 0,
+// which DirectWrite itself refuses to make.
+class SizeZeroFormat : public IDWriteTextFormat {
+ public:
+  explicit SizeZeroFormat(IDWriteTextFormat* real) : real(real) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (iid == __uuidof(IUnknown) || iid == __uuidof(IDWriteTextFormat)) {
+      *out = static_cast<IDWriteTextFormat*>(this);
+      AddRef();
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++count; }
+  ULONG STDMETHODCALLTYPE Release() override { return --count; }
+  HRESULT STDMETHODCALLTYPE SetTextAlignment(DWRITE_TEXT_ALIGNMENT a) override { return real->SetTextAlignment(a); }
+  HRESULT STDMETHODCALLTYPE SetParagraphAlignment(DWRITE_PARAGRAPH_ALIGNMENT a) override {
+    return real->SetParagraphAlignment(a);
+  }
+  HRESULT STDMETHODCALLTYPE SetWordWrapping(DWRITE_WORD_WRAPPING w) override { return real->SetWordWrapping(w); }
+  HRESULT STDMETHODCALLTYPE SetReadingDirection(DWRITE_READING_DIRECTION d) override {
+    return real->SetReadingDirection(d);
+  }
+  HRESULT STDMETHODCALLTYPE SetFlowDirection(DWRITE_FLOW_DIRECTION d) override { return real->SetFlowDirection(d); }
+  HRESULT STDMETHODCALLTYPE SetIncrementalTabStop(FLOAT t) override { return real->SetIncrementalTabStop(t); }
+  HRESULT STDMETHODCALLTYPE SetTrimming(const DWRITE_TRIMMING* t, IDWriteInlineObject* s) override {
+    return real->SetTrimming(t, s);
+  }
+  HRESULT STDMETHODCALLTYPE SetLineSpacing(DWRITE_LINE_SPACING_METHOD m, FLOAT s, FLOAT b) override {
+    return real->SetLineSpacing(m, s, b);
+  }
+  DWRITE_TEXT_ALIGNMENT STDMETHODCALLTYPE GetTextAlignment() override { return real->GetTextAlignment(); }
+  DWRITE_PARAGRAPH_ALIGNMENT STDMETHODCALLTYPE GetParagraphAlignment() override {
+    return real->GetParagraphAlignment();
+  }
+  DWRITE_WORD_WRAPPING STDMETHODCALLTYPE GetWordWrapping() override { return real->GetWordWrapping(); }
+  DWRITE_READING_DIRECTION STDMETHODCALLTYPE GetReadingDirection() override { return real->GetReadingDirection(); }
+  DWRITE_FLOW_DIRECTION STDMETHODCALLTYPE GetFlowDirection() override { return real->GetFlowDirection(); }
+  FLOAT STDMETHODCALLTYPE GetIncrementalTabStop() override { return real->GetIncrementalTabStop(); }
+  HRESULT STDMETHODCALLTYPE GetTrimming(DWRITE_TRIMMING* t, IDWriteInlineObject** s) override {
+    return real->GetTrimming(t, s);
+  }
+  HRESULT STDMETHODCALLTYPE GetLineSpacing(DWRITE_LINE_SPACING_METHOD* m, FLOAT* s, FLOAT* b) override {
+    return real->GetLineSpacing(m, s, b);
+  }
+  HRESULT STDMETHODCALLTYPE GetFontCollection(IDWriteFontCollection** c) override {
+    return real->GetFontCollection(c);
+  }
+  UINT32 STDMETHODCALLTYPE GetFontFamilyNameLength() override { return real->GetFontFamilyNameLength(); }
+  HRESULT STDMETHODCALLTYPE GetFontFamilyName(WCHAR* n, UINT32 s) override { return real->GetFontFamilyName(n, s); }
+  DWRITE_FONT_WEIGHT STDMETHODCALLTYPE GetFontWeight() override { return real->GetFontWeight(); }
+  DWRITE_FONT_STYLE STDMETHODCALLTYPE GetFontStyle() override { return real->GetFontStyle(); }
+  DWRITE_FONT_STRETCH STDMETHODCALLTYPE GetFontStretch() override { return real->GetFontStretch(); }
+  FLOAT STDMETHODCALLTYPE GetFontSize() override { return 0.0f; }
+  UINT32 STDMETHODCALLTYPE GetLocaleNameLength() override { return real->GetLocaleNameLength(); }
+  HRESULT STDMETHODCALLTYPE GetLocaleName(WCHAR* n, UINT32 s) override { return real->GetLocaleName(n, s); }
+
+  IDWriteTextFormat* real;
+  ULONG count = 1;
+};
+
 TEST_F(DWFontFaceTest, AFaceOfSizeZeroDividesByNothing) {
-  IFontDescription* description = family(L"Liberation Sans");
-  ASSERT_NE(description, nullptr);
-  IPtr<IFontFace> f(description->createFontFace(0, 0));
-  if (!f) return;  // DirectWrite may refuse the size outright: that is safe too
-  double box[4] = {1, 1, 1, 1};
-  QueryPtr<IGlyphMetrics> glyphs(f.get());
-  ASSERT_EQ(glyphs->getGlyphBoundsPerEm(' ', box), S_OK);
-  for (double v : box) EXPECT_TRUE(std::isfinite(v));
-  EXPECT_EQ(box[2], 0);
+  // A space has an empty glyph box, so its bounds come from the width of "X"
+  // per em: at a real size that width is positive...
+  double box[4] = {};
+  IPtr<IFontFace> twelve = face(L"Liberation Sans", 12);
+  ASSERT_TRUE(twelve);
+  ASSERT_EQ(QueryPtr<IGlyphMetrics>(twelve.get())->getGlyphBoundsPerEm(' ', box), S_OK);
+  EXPECT_GT(box[2], 0);
+
+  // ...and at size 0 it is 0, not a division by zero.
+  SizeZeroFormat format(native(twelve.get())->getTextFormat());
+  auto* description = static_cast<DWFontFamiliy*>(family(L"Liberation Sans"));
+  IPtr<IFontFace> f(new DWFontFace(factory.Get(), description, &format, 0));
+  ASSERT_EQ(f->getSize(), 0);
+  double zero[4] = {1, 1, 1, 1};
+  ASSERT_EQ(QueryPtr<IGlyphMetrics>(f.get())->getGlyphBoundsPerEm(' ', zero), S_OK);
+  for (double v : zero) EXPECT_TRUE(std::isfinite(v));
+  EXPECT_EQ(zero[2], 0);
+  double scaled[4] = {1, 1, 1, 1};
+  ASSERT_EQ(QueryPtr<IGlyphMetrics>(f.get())->getGlyphBounds(' ', scaled), S_OK);
+  for (double v : scaled) EXPECT_EQ(v, 0);
   FontMetrics m;
   EXPECT_EQ(f->getMetrics(&m), S_FALSE);
+  f.reset();
+  EXPECT_EQ(format.count, 1u);
 }
 
 TEST_F(DWFontFaceTest, AnswersItsInterfacesWithTheNativePartAsIdentity) {

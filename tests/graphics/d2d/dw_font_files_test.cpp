@@ -192,9 +192,9 @@ TEST_F(DWFontFilesTest, AFontWithoutUnitsPerEmMeasuresNothingAndDividesByNothing
   list->add("ttf", copyOf(kDejaVuSerif, L"broken.ttf", true));
   int32 before = collection->getCount();
   ASSERT_EQ(collection->addFontFiles(list->unknown()), S_OK);
-  if (collection->getCount() == before) return;  // the platform refused the font: safe as well
+  if (collection->getCount() == before) GTEST_SKIP() << "the platform refused the font, which is safe as well";
   IPtr<IFontFace> f(collection->getFamily(before)->createFontFace(12, 0));
-  if (!f) return;
+  if (!f) GTEST_SKIP() << "the platform made no face of the font, which is safe as well";
   FontMetrics m;
   EXPECT_EQ(f->getMetrics(&m), S_FALSE);
   QueryPtr<IGlyphMetrics> glyphs(f.get());

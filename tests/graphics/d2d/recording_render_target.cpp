@@ -166,6 +166,8 @@ void RecordingRenderTarget::DrawText(const WCHAR* text, UINT length, IDWriteText
 void RecordingRenderTarget::DrawTextLayout(D2D1_POINT_2F origin, IDWriteTextLayout* layout, ID2D1Brush* brush,
                                            D2D1_DRAW_TEXT_OPTIONS options) {
   calls.push_back("DrawTextLayout");
+  textLayoutOrigins.push_back(origin);
+  textLayouts.emplace_back(layout);
   inner->DrawTextLayout(origin, layout, brush, options);
 }
 void RecordingRenderTarget::DrawGlyphRun(D2D1_POINT_2F origin, const DWRITE_GLYPH_RUN* run, ID2D1Brush* brush,

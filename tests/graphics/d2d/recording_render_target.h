@@ -9,6 +9,7 @@
 #include "tests/graphics/d2d/recording_mesh.h"
 
 #include <d2d1.h>
+#include <dwrite.h>
 #include <wrl/client.h>
 
 #include <string>
@@ -47,6 +48,9 @@ class RecordingRenderTarget : public ID2D1RenderTarget {
   std::vector<D2D1_COLOR_F> clearColors;
   // Every PushLayer's content bounds and the transform in force then.
   std::vector<D2D1_RECT_F> layerBounds;
+  // Every DrawTextLayout: where it was drawn and the layout drawn.
+  std::vector<D2D1_POINT_2F> textLayoutOrigins;
+  std::vector<Microsoft::WRL::ComPtr<IDWriteTextLayout>> textLayouts;
   std::vector<D2D1_MATRIX_3X2_F> layerTransforms;
   std::vector<RecordedLayer> layers;
   // The antialias mode in force at each FillMesh, and the interpolation of

@@ -227,7 +227,9 @@ TEST_F(WICCodecTest, CommitWithoutFramesWritesNothingAndSucceedsOrFailsAsWICSays
   IPtr<Stream> stream(new Stream);
   ResultCode result = encoder->commit(stream);
   EXPECT_TRUE(result == S_OK || result == S_FALSE);
+  EXPECT_EQ(0u, stream->size());
   EXPECT_EQ(encoder->commit(stream), E_FAIL);
+  EXPECT_EQ(0u, stream->size());
 }
 
 TEST_F(WICCodecTest, ImageSizesOfPNGAndBMPComeFromTheHeaderAndThePositionStays) {

@@ -100,18 +100,17 @@ TEST(CompatibleBackends, FontLookupsAnswerTheSameFamilyTwice) {
     ASSERT_NE(nullptr, factory) << name;
     OldCompat::IFontCollectionCompat* fonts = factory->getFontCollection();
     ASSERT_NE(nullptr, fonts) << name;
-    if (fonts->getCount() > 0) {
-      OldCompat::IFontDescriptionCompat* family = fonts->getFontById(0);
-      ASSERT_NE(nullptr, family) << name;
-      EXPECT_EQ(family, fonts->getFontById(0)) << name;
-      EXPECT_EQ(family, fonts->getFontByName(family->getName())) << name;
-      IPtr<OldCompat::IFontFaceCompat> face(family->createFontFace(12, 0));
-      ASSERT_TRUE(face) << name;
-      EXPECT_EQ(family, face->getDescription()) << name;
-      EXPECT_TRUE(QueryPtr<Graphics::IFontFace>(face.get())) << name;
-    } else {
-      EXPECT_EQ(nullptr, fonts->getFontById(0)) << name;
-    }
+    // Every machine the tests run on has fonts (the set-up installs them).
+    ASSERT_GT(fonts->getCount(), 0) << name;
+    OldCompat::IFontDescriptionCompat* family = fonts->getFontById(0);
+    ASSERT_NE(nullptr, family) << name;
+    EXPECT_EQ(family, fonts->getFontById(0)) << name;
+    EXPECT_EQ(family, fonts->getFontByName(family->getName())) << name;
+    EXPECT_EQ(nullptr, fonts->getFontById(fonts->getCount())) << name;
+    IPtr<OldCompat::IFontFaceCompat> face(family->createFontFace(12, 0));
+    ASSERT_TRUE(face) << name;
+    EXPECT_EQ(family, face->getDescription()) << name;
+    EXPECT_TRUE(QueryPtr<Graphics::IFontFace>(face.get())) << name;
     EXPECT_EQ(0u, factory->release()) << name;
   }
 }

@@ -7,6 +7,8 @@
 #include "graphics/interfaces/filter.h"
 
 #include "foundation/fvariant.h"
+#include "graphics/filters/bitmap_filter_factory.h"
+#include "tests/support/factory_without_bitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -96,19 +98,26 @@ TEST(BackendFilters, FiltersComputeIntoTheBackEndsBitmaps) {
 }
 
 TEST(BackendFilters, WithoutBitmapsTheOutputFails) {
-  // The GDI back end offers no bitmap factory of its own yet.
-  IFactory2* factory = makeFactory("GDI");
-  ASSERT_NE(factory, nullptr);
-  if (factory->getBitmapFactory()) {
-    factory->release();
-    GTEST_SKIP() << "the GDI back end now makes bitmaps";
+  // A filter factory owned by a factory that makes no bitmaps: the filter
+  // has its input but nowhere to put its result.
+  IFactory2* real = makeFactory("GDI+");
+  ASSERT_NE(real, nullptr);
+  IPtr<IBitmap> input(real->getBitmapFactory()->createBitmap({3, 1}));
+  ASSERT_TRUE(input);
+  IPtr<TestSupport::FactoryWithoutBitmaps> owner(new TestSupport::FactoryWithoutBitmaps);
+  IPtr<IBitmapFilterFactory> filters(BitmapFilterFactory::create(owner.get()));
+  ASSERT_TRUE(filters);
+  for (const char* name : {"Tint", "Mirror"}) {
+    IPtr<IBitmapFilter> filter(filters->createFilter(name));
+    ASSERT_TRUE(filter) << name;
+    ASSERT_EQ(filter->setParameter("Bitmap", FVariant(static_cast<FUnknown*>(input.get()))), S_OK) << name;
+    FVariant out;
+    EXPECT_EQ(filter->getParameter("Bitmap", out, 1), E_FAIL) << name;
+    EXPECT_EQ(out.getObject(), nullptr) << name;
   }
-  IPtr<IBitmapFilter> tint(factory->getBitmapFilterFactory()->createFilter("Tint"));
-  ASSERT_TRUE(tint);
-  FVariant out;
-  EXPECT_EQ(tint->getParameter("Bitmap", out, 1), E_FAIL);
-  tint.reset();
-  EXPECT_EQ(factory->release(), 0u);
+  filters.reset();
+  input.reset();
+  EXPECT_EQ(real->release(), 0u);
 }
 
 }  // namespace

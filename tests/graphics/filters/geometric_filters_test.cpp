@@ -138,10 +138,49 @@ TEST_F(GeometricFilterTest, RotateWithHugeOrNonFiniteValuesWritesNothingOutside)
   EXPECT_EQ(outputPixels(f), std::vector<uint32>(4, 0u));
 }
 
+// A host's centre that answers as a vector only while `isVector` is set.
+class FickleCentre : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IVector>> {
+ public:
+  ResultCode queryInterface(const uint8 iid[16], void** obj) override {
+    if (!isVector && obj && fuidBytesEqual(iid, fuidData(IVector::iid))) {
+      *obj = nullptr;
+      return E_NOINTERFACE;
+    }
+    return ImplementsImpl::queryInterface(iid, obj);
+  }
+  int32 getDimension() override { return 2; }
+  ResultCode setDimension(int32) override { return S_OK; }
+  ResultCode setX(double) override { return S_OK; }
+  ResultCode setY(double) override { return S_OK; }
+  ResultCode setZ(double) override { return S_OK; }
+  ResultCode setW(double) override { return S_OK; }
+  double getX() override { return 0.5; }
+  double getY() override { return 0.5; }
+  double getZ() override { return 0; }
+  double getW() override { return 0; }
+  bool isVector = true;
+};
+
 TEST_F(GeometricFilterTest, RotateWithoutAVectorCentreGivesNoResult) {
   IPtr<IBitmapFilter> f = make<Rotate>();
-  IPtr<FakeBitmap> input(new FakeBitmap(2, 2));
+  IPtr<FakeBitmap> input(new FakeBitmap(2, 2, {1, 2, 3, 4}));
   ASSERT_EQ(setBitmap(f, input), S_OK);
+  // An object that is no vector is refused as the centre.
+  EXPECT_EQ(f->setParameter("center", FVariant(static_cast<FUnknown*>(input.get()))), E_INVALIDARG);
+  IPtr<FickleCentre> centre(new FickleCentre);
+  ASSERT_EQ(f->setParameter("center", FVariant(static_cast<FUnknown*>(centre.get()))), S_OK);
+  // A centre that no longer answers as a vector: no result.
+  centre->isVector = false;
+  FVariant none;
+  EXPECT_EQ(f->getParameter("Bitmap", none, 1), E_FAIL);
+  EXPECT_EQ(none.getObject(), nullptr);
+  // A vector again: the result comes back.
+  centre->isVector = true;
+  EXPECT_EQ(outputPixels(f), (std::vector<uint32>{1, 2, 3, 4}));
+}
+
+TEST_F(GeometricFilterTest, RotatedBitmapWithoutAWholePixelGivesNoResult) {
+  IPtr<IBitmapFilter> f = make<Rotate>();
   ASSERT_EQ(setFloat(f, "angle", 0.125), S_OK);
   ASSERT_EQ(setFloat(f, "extend", 1.0), S_OK);
   // A 1 x 1 bitmap turned by 45 degrees leaves no whole pixel.
@@ -149,6 +188,9 @@ TEST_F(GeometricFilterTest, RotateWithoutAVectorCentreGivesNoResult) {
   ASSERT_EQ(setBitmap(f, tiny), S_OK);
   FVariant v;
   EXPECT_EQ(f->getParameter("Bitmap", v, 1), E_FAIL);
+  // Turned by a full turn it keeps its pixel.
+  ASSERT_EQ(setFloat(f, "angle", 1.0), S_OK);
+  EXPECT_EQ(f->getParameter("Bitmap", v, 1), S_OK);
 }
 
 TEST(FilterRotateSampling, BilinearWeightsTheFourNeighbours) {

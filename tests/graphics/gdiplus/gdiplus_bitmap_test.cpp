@@ -2,6 +2,8 @@
 #include "foundation/streamwrapper.h"
 #include "graphics/gdiplus/gdiplus_factory.h"
 #include "graphics/gdiplus/gdiplus_image_encoder.h"
+#include "graphics/gdiplus/gdiplus_native_bitmap.h"
+#include "graphics/gdiplus/igdiplus_bitmap.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/codec.h"
 #include "graphics/interfaces/graphicstypes.h"
@@ -134,7 +136,7 @@ TEST_F(GdiPlusBitmaps, CodecListHasOneCodecPerFormat) {
   EXPECT_EQ(nullptr, png->getExtension(-1));
   IPtr<IBitmapCodec> jpeg = codecFor(L"jpeg");
   ASSERT_TRUE(jpeg);
-  EXPECT_EQ(jpeg.get(), jpeg.get());
+  EXPECT_NE(static_cast<IBitmapCodec*>(png.get()), jpeg.get());
   bool hasJpg = false;
   for (int32 i = 0; i < jpeg->getExtensionCount(); ++i) hasJpg |= std::wcscmp(jpeg->getExtension(i), L"jpg") == 0;
   EXPECT_TRUE(hasJpg);
@@ -171,7 +173,7 @@ TEST_F(GdiPlusBitmaps, PngRoundTripKeepsStraightPixels) {
   }
 }
 
-TEST_F(GdiPlusBitmaps, FileAndStreamGiveTheSameOpaquePixels) {
+TEST_F(GdiPlusBitmaps, AFileLoadsPremultipliedAndAStreamKeepsStraightAlpha) {
   IPtr<IBitmap> bitmap = makeTestBitmap();
   IPtr<Stream> png = encode(L"png", {bitmap.get()});
   wchar_t dir[MAX_PATH], file[MAX_PATH];
@@ -186,13 +188,36 @@ TEST_F(GdiPlusBitmaps, FileAndStreamGiveTheSameOpaquePixels) {
   IPtr<TestSupport::FilePath> path(new TestSupport::FilePath(file));
   IPtr<IBitmap> fromFile(bitmaps->createBitmapFromFile(path));
   IPtr<IBitmap> fromStream(bitmaps->createBitmapFromStream(png));
+  DeleteFileW(file);
   ASSERT_TRUE(fromFile);
   ASSERT_TRUE(fromStream);
-  std::vector<uint32> a = readPixels(fromFile, kLockPremultiplied), b = readPixels(fromStream, kLockPremultiplied);
-  ASSERT_EQ(6u, a.size());
-  ASSERT_EQ(6u, b.size());
-  for (size_t i : {0, 1, 2, 4, 5}) EXPECT_EQ(a[i], b[i]) << i;
-  DeleteFileW(file);
+  // How each one keeps its pixels.
+  auto storedFormat = [](IBitmap* b) {
+    Gdiplus::PixelFormat format = 0;
+    QueryPtr<IGdiPlusBitmap> native(b);
+    if (native) Gdiplus::DllExports::GdipGetImagePixelFormat(native->getGdiplusBitmap()->get(), &format);
+    return format;
+  };
+  EXPECT_EQ(PixelFormat32bppPARGB, storedFormat(fromFile));
+  EXPECT_EQ(PixelFormat32bppARGB, storedFormat(fromStream));
+  // Either way a lock hands out the pixels in the form asked for, the
+  // translucent one included (within the rounding of premultiplication).
+  for (uint32 mode : {0u, uint32(kLockPremultiplied)}) {
+    SCOPED_TRACE(mode);
+    std::vector<uint32> a = readPixels(fromFile, mode), b = readPixels(fromStream, mode);
+    ASSERT_EQ(6u, a.size());
+    ASSERT_EQ(6u, b.size());
+    for (size_t i : {0, 1, 2, 4, 5}) {
+      EXPECT_EQ(expectedStraight()[i], a[i]) << i;
+      EXPECT_EQ(expectedStraight()[i], b[i]) << i;
+    }
+    const uint32 translucent = mode ? premultiply(kPixels[1][0]) : kPixels[1][0];
+    for (uint32 p : {a[3], b[3]}) {
+      EXPECT_EQ(translucent >> 24, p >> 24);
+      for (int shift : {0, 8, 16})
+        EXPECT_NEAR(double((translucent >> shift) & 0xFF), double((p >> shift) & 0xFF), 2) << shift;
+    }
+  }
 
   IPtr<TestSupport::FilePath> missing(new TestSupport::FilePath(std::wstring(file) + L".missing"));
   EXPECT_EQ(nullptr, bitmaps->createBitmapFromFile(missing));
@@ -235,33 +260,49 @@ TEST_F(GdiPlusBitmaps, CommitWithoutFramesWritesNothing) {
 }
 
 namespace {
-// A bitmap of another back end: premultiplied BGRA rows in memory.
+// A bitmap of another back end: BGRA rows in memory, handed out
+// premultiplied or straight as the lock asks, with one translucent pixel.
 class ForeignBitmap : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IBitmap>> {
  public:
   class Rows : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IBitmapPixelAccessor>> {
    public:
-    explicit Rows(uint32* p) : pixels(p) {}
+    explicit Rows(const uint32* p) { std::memcpy(pixels, p, sizeof pixels); }
     int32 getPixelFormat() override { return kPixelFormatBGRA; }
     uint32 getRowBytes() override { return 12; }
     uint8* getRow(uint32 y) override { return y < 2 ? reinterpret_cast<uint8*>(pixels + y * 3) : nullptr; }
-    uint32* pixels;
+    uint32 pixels[6];
   };
   Geometry::VSize<double>* getSize(Geometry::VSize<double>* r) override {
     *r = {3, 2};
     return r;
   }
-  IBitmapPixelAccessor* lockPixels(uint32) override { return new Rows(pixels); }
-  uint32 pixels[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFF102030, 0xFFFFFFFF, 0xFF000000};
+  IBitmapPixelAccessor* lockPixels(uint32 mode) override {
+    modes.push_back(mode);
+    uint32 out[6];
+    for (int i = 0; i < 6; ++i) out[i] = (mode & kLockPremultiplied) ? premultiply(straight[i]) : straight[i];
+    return new Rows(out);
+  }
+  const uint32 straight[6] = {0xFFFF0000, 0xFF00FF00, 0x80FF8040, 0xFF102030, 0xFFFFFFFF, 0xFF000000};
+  std::vector<uint32> modes;
 };
 }  // namespace
 
 TEST_F(GdiPlusBitmaps, ForeignFramesAreCopied) {
   IPtr<ForeignBitmap> foreign(new ForeignBitmap);
   IPtr<Stream> png = encode(L"png", {foreign.get()});
+  // The frame's pixels were taken premultiplied, read only.
+  EXPECT_EQ(std::vector<uint32>{uint32(kLockPremultiplied)}, foreign->modes);
   IPtr<IBitmap> decoded(bitmaps->createBitmapFromStream(png));
   ASSERT_TRUE(decoded);
-  std::vector<uint32> pixels = readPixels(decoded, kLockPremultiplied);
-  EXPECT_EQ(std::vector<uint32>(foreign->pixels, foreign->pixels + 6), pixels);
+  std::vector<uint32> pixels = readPixels(decoded, 0);
+  ASSERT_EQ(6u, pixels.size());
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    const uint32 want = foreign->straight[i];
+    EXPECT_EQ(want >> 24, pixels[i] >> 24);
+    for (int shift : {0, 8, 16})
+      EXPECT_NEAR(double((want >> shift) & 0xFF), double((pixels[i] >> shift) & 0xFF), 2) << shift;
+  }
 }
 
 TEST_F(GdiPlusBitmaps, HandlesAndSizes) {

@@ -372,21 +372,30 @@ TEST_F(GdiPlusDrawing, NullAndForeignArgumentsAnswerTheirFailureCodes) {
 }
 
 TEST_F(GdiPlusDrawing, PathsFillByTheirOwnRuleUnderTheirMatrix) {
-  IPtr<IGraphicsPath> path(factory->createGraphicsPath());
-  {
+  // Two squares turning the same way, one inside the other: the winding rule
+  // fills the inner one, the alternate rule leaves it empty.
+  auto nestedSquares = [&](bool winding) {
+    IPtr<IGraphicsPath> path(factory->createGraphicsPath());
     IPtr<IGraphicsPathAccessor> edit(path->beginEdit());
-    edit->beginFigure({0, 0}, true);
-    edit->addLine({4, 0});
-    edit->addLine({4, 4});
-    edit->addLine({0, 4});
-    edit->closeFigure(true);
-  }
+    for (double inset : {0.0, 2.0}) {
+      const double outer = 8 - inset;
+      edit->beginFigure({inset, inset}, winding);
+      edit->addLine({outer, inset});
+      edit->addLine({outer, outer});
+      edit->addLine({inset, outer});
+      edit->closeFigure(true);
+    }
+    return path;
+  };
+  IPtr<IGraphicsPath> winding = nestedSquares(true), alternate = nestedSquares(false);
   paint(16, 16, [&](IDrawDevice* d) {
+    EXPECT_EQ(S_OK, d->drawPath(winding.get(), kDrawFill, nullptr));
     Geometry::VTransform<double> moved;
     moved.dx = 8;
-    EXPECT_EQ(S_OK, d->drawPath(path.get(), kDrawFill, &moved));
+    EXPECT_EQ(S_OK, d->drawPath(alternate.get(), kDrawFill, &moved));
     d->drawRect({0, 10, 2, 2}, kDrawFill);  // the device transform is back
   });
-  EXPECT_EQ("........####....", row(1));
+  EXPECT_EQ("################", row(1));
+  EXPECT_EQ("##########....##", row(3));
   EXPECT_EQ("##..............", row(10));
 }

@@ -58,7 +58,7 @@ class FullStream : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCoun
 
 TEST(RecordingXml, ADocumentBuiltInCodeIsSavedAsTheGoldenFile) {
   const std::string golden = dataFile("golden_document.xml");
-  ASSERT_FALSE(golden.empty()) << "DRAWLITH_SOURCE_DIR must point at the sources";
+  ASSERT_FALSE(golden.empty()) << "the fixture file beside the test program is missing";
   IPtr<Document> document = buildGoldenDocument();
   EXPECT_EQ(save(*document), golden);
 }
@@ -87,6 +87,7 @@ TEST(RecordingXml, SavingAndLoadingUnderADecimalCommaLocaleGiveTheSameBytes) {
   GermanLocale german;
   if (!german.active()) GTEST_SKIP() << "no locale with a decimal comma";
   const std::string golden = dataFile("golden_document.xml");
+  ASSERT_FALSE(golden.empty()) << "the fixture file beside the test program is missing";
   EXPECT_EQ(save(*buildGoldenDocument()), golden);
   IPtr<Document> loaded = load(golden);
   ASSERT_TRUE(loaded);

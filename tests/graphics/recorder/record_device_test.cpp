@@ -13,12 +13,16 @@
 #include "graphics/recorder/record_device.h"
 #include "tests/graphics/recorder/fake_target_device.h"
 #include "tests/graphics/recorder/recorder_support.h"
+#include "tests/support/factory_without_bitmaps.h"
 #include "tests/support/host_objects.h"
 #include "tests/support/vtable_call.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <limits>
 #include <vector>
 
@@ -144,22 +148,98 @@ IPtr<IBitmap> makeBitmap(IFactory* factory, uint32 pixel) {
 }  // namespace
 
 TEST(RecordDevice, ForwardsEveryCallAndAnswersTheTargetsResult) {
-  Rig rig;
+  Rig rig(false, true, "D2D");  // a back end that makes gradients
   ASSERT_TRUE(rig.recorder);
-  rig.target->answer = E_FAIL;
-  EXPECT_EQ(rig.recorder->drawLine({1, 2}, {3, 4}), E_FAIL);
+  IDrawRecorder* r = rig.recorder.get();
+  IPtr<IBitmap> bitmap = makeBitmap(rig.factory.get(), 0xFF0000FFu);
+  IPtr<HostPath> path(new HostPath());
+  const ColorARGB colors[2] = {0xFF000000u, 0xFFFFFFFFu};
+  const double positions[2] = {0, 1};
+  IPtr<IGradient> gradient(rig.factory->createGradient(2, colors, positions));
+  IPtr<IFastLines> lines(r->createFastLines(1));
+  IPtr<IFastRects> rects(r->createFastRects(1));
+  ASSERT_TRUE(bitmap);
+  ASSERT_TRUE(gradient);
+  ASSERT_TRUE(lines);
+  ASSERT_TRUE(rects);
+  Geometry::VTransform<double> scale;
+  scale.xx = 2;
+  LineStyle style{};
+  style.cap = 2;
+  const float mesh[6] = {0, 0, 1, 0, 0, 1};
+  QueryPtr<IDrawDeviceExt1> ext1(r);
+  QueryPtr<IDrawDeviceExt2> ext2(r);
+  QueryPtr<IDrawDeviceGradient> gradients(r);
+  QueryPtr<IDrawDeviceMesh> meshes(r);
+  ASSERT_TRUE(ext1 && ext2 && gradients && meshes);
+
+  struct Case {
+    std::function<ResultCode()> call;
+    const char* forwarded;  // the line the target logs
+    const char* recorded;   // the command's class
+  };
+  const Case cases[] = {
+      {[&] { return r->drawLine({1, 2}, {3, 4}); }, "drawLine 1,2 3,4", "DrawLine"},
+      {[&] { return r->drawRect({1, 2, 3, 4}, 3); }, "drawRect 1,2,3,4 3", "DrawRect"},
+      {[&] { return r->drawEllipse({5, 6, 7, 8}, 2); }, "drawEllipse 5,6,7,8 2", "DrawEllipse"},
+      {[&] { return r->drawPath(path.get(), 1, &scale); }, "drawPath 1 matrix", "DrawPath"},
+      {[&] { return r->drawString(L"x", {1, 1, 9, 9}, nullptr, 0xFF112233u, 2); }, "drawString 1,1,9,9 FF112233 2",
+       "DrawString"},
+      {[&] { return r->drawBitmap(bitmap.get(), {0, 0, 2, 2}, {7, 8}, 0.25); }, "drawBitmap 0,0,2,2 7,8 0.25",
+       "DrawBitmap"},
+      {[&] { return r->drawBitmapStretched(bitmap.get(), {1, 2, 3, 4}, 0.5); }, "drawBitmapStretched 1,2,3,4 0.5",
+       "DrawBitmapStreched"},
+      {[&] { return r->clearRect({0, 0, 6, 6}); }, "clearRect 0,0,6,6", "ClearRect"},
+      {[&] { return r->setDrawAntialiased(true); }, "setDrawAntialiased 1", "SetDrawAntialiased"},
+      {[&] { return r->setPenColor(0x80FF0000u); }, "setPenColor 80FF0000", "SetPenColor"},
+      {[&] { return r->setPenWidth(1.5); }, "setPenWidth 1.5", "SetPenWidth"},
+      {[&] { return r->setLineStyle(style); }, "setLineStyle 2", "SetLineStyle"},
+      {[&] { return r->setBrushColor(0x12345678u); }, "setBrushColor 12345678", "SetBrushColor"},
+      {[&] { return r->concatTransformMatrix({1, 0, 0, 1, 5, 6}); }, "concatTransformMatrix 5,6",
+       "ConcatTransformMatrix"},
+      {[&] { return r->setClip({1, 1, 5, 5}); }, "setClip 1,1,5,5", "SetClip"},
+      {[&] { return r->saveGlobalState(); }, "saveGlobalState", "SaveGlobalState"},
+      {[&] { return r->restoreGlobalState(); }, "restoreGlobalState", "RestoreGlobalState"},
+      {[&] { return r->drawFastLines(lines.get()); }, "drawFastLines", "DrawFastLines"},
+      {[&] { return r->drawFastRects(rects.get(), 2); }, "drawFastRects 2", "DrawFastRects"},
+      {[&] { return ext1->fillRectWithBitmap({1, 1, 2, 2}, bitmap.get(), 0.5); }, "fillRectWithBitmap 1,1,2,2 0.5",
+       "FillRectWithBitmap"},
+      {[&] { return ext1->setClippingMask(bitmap.get(), {0, 0, 2, 2}, path.get(), true); },
+       "setClippingMask 0,0,2,2 evenodd", "SetClippingMask"},
+      {[&] { return ext2->drawBitmapExt2(bitmap.get(), 2, {0, 0, 1, 1}, {3, 3}, 0.75); },
+       "drawBitmapExt2 2 0,0,1,1 3,3 0.75", "DrawBitmapExt2"},
+      {[&] { return gradients->drawLinearGradient(path.get(), gradient.get(), {0, 0}, {4, 4}, 0.5, nullptr, 2); },
+       "drawLinearGradient 0,0 4,4 0.5 2", "DrawLinearGradient"},
+      {[&] { return gradients->drawRadialGradient(path.get(), gradient.get(), {1, 1}, 3, {2, 2}, 0.75, nullptr, 1); },
+       "drawRadialGradient 1,1 3 2,2 0.75 1", "DrawRadialGradient"},
+      {[&] { return meshes->fillMesh(mesh, 6); }, "fillMesh 6", "FillMesh"},
+  };
+  // An answer no slot makes up on its own.
+  const ResultCode kAnswer = ResultCode(0x8000ABCD);
+  rig.target->log.clear();
+  rig.target->answer = kAnswer;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.forwarded);
+    EXPECT_EQ(c.call(), kAnswer);
+    EXPECT_EQ(rig.target->log, (Strings{c.forwarded}));
+    rig.target->log.clear();
+  }
   rig.target->answer = S_OK;
-  EXPECT_EQ(rig.recorder->setPenColor(0xFF00FF00u), S_OK);
-  EXPECT_EQ(rig.recorder->drawRect({0, 0, 5, 5}, 3), S_OK);
   double width = 0;
-  EXPECT_EQ(rig.recorder->getStringWidth(nullptr, L"x", &width), S_OK);
+  EXPECT_EQ(r->getStringWidth(nullptr, L"x", &width), S_OK);
   EXPECT_EQ(width, 42);
-  EXPECT_EQ(rig.target->log, (Strings{"drawLine 1,2 3,4", "setPenColor FF00FF00", "drawRect 0,0,5,5 3",
-                                      "getStringWidth"}));
+  EXPECT_EQ(rig.target->log, (Strings{"getStringWidth"}));
+
+  // A failed call on the target is recorded all the same; queries are not.
   IPtr<IDrawDataPrivate> data = rig.handOver();
   ASSERT_TRUE(data);
-  // A failed call on the target is recorded all the same; queries are not.
-  EXPECT_EQ(data->getItemCount(), 3u);
+  ASSERT_EQ(data->getItemCount(), uint32(std::size(cases)));
+  for (uint32 i = 0; i < data->getItemCount(); ++i) {
+    IPtr<IString> text(data->getItemText(i));
+    ASSERT_TRUE(text) << i;
+    const std::string line = text->getNarrowText();
+    EXPECT_EQ(line.substr(0, line.find(' ')), cases[i].recorded) << line;
+  }
 }
 
 TEST(RecordDevice, RecordOnlyKeepsDrawingFromTheTargetButNotQueries) {
@@ -482,6 +562,27 @@ TEST(RecordDevice, AWrittenRecordingReadsBackWithTheSameCommands) {
   ASSERT_TRUE(text);
   EXPECT_STREQ(text->getNarrowText(), "SetPenColor [id=0, color=255,0,0,128]");
   EXPECT_EQ(data->getItemText(19), nullptr);
+
+  // Loaded and played, the file makes the calls that were recorded, with the
+  // same arguments.
+  stream->seek(0, IBStream::kSeekSet, nullptr);
+  IDrawRecorderFactory* recorders = rig.factory->getDrawRecorderFactory();
+  IPtr<IDrawData> replay(recorders->loadDrawData(stream.get(), rig.factory.get(), rig.resources.get()));
+  ASSERT_TRUE(replay);
+  IPtr<IDrawPlayer> player(recorders->createPlayer());
+  IPtr<FakeTargetDevice> replayed(new FakeTargetDevice());
+  ASSERT_EQ(player->play(replayed.get(), replay.get(), 0xFFFFFFFFu, 0), S_OK);
+  // The text was drawn without a font and the gradient without a gradient:
+  // a command naming no resource is not played.
+  Strings expected;
+  for (const std::string& call : rig.target->log)
+    if (call.rfind("drawString", 0) != 0 && call.rfind("drawRadialGradient", 0) != 0) expected.push_back(call);
+  ASSERT_EQ(expected.size(), rig.target->log.size() - 2);
+  EXPECT_EQ(replayed->log, expected);
+  player.reset();
+  replay.reset();
+  EXPECT_EQ(replayed->release(), 0u);
+  replayed.detach();
 }
 
 TEST(RecordDevice, WritingWithoutAPngCodecWritesNothing) {
@@ -537,13 +638,32 @@ TEST(RecordDevice, AFailedSaveAnswersFail) {
 }
 
 TEST(RecordDevice, WritingNeedsAFactoryWithBitmaps) {
-  Rig rig(false, true, "GDI");
-  rig.recorder->drawLine({0, 0}, {1, 1});
+  // The recorder's own factory comes from a real back end; the factory it
+  // records for makes no bitmaps, so there is no PNG codec to save with.
+  IPtr<IFactory2> real(makeFactory("GDI+"));
+  ASSERT_TRUE(real);
+  IPtr<TestSupport::FactoryWithoutBitmaps> owner(new TestSupport::FactoryWithoutBitmaps);
+  IPtr<FakeTargetDevice> target(new FakeTargetDevice());
+  IPtr<TestSupport::ResourceFactory> resources(new TestSupport::ResourceFactory());
+  IPtr<IDrawRecorder> recorder(real->getDrawRecorderFactory()->createRecorder(target.get(), owner.get(), nullptr, false));
+  ASSERT_TRUE(recorder);
+  recorder->drawLine({0, 0}, {1, 1});
   IPtr<Core::MemoryStreamBase<>> stream(new Core::MemoryStreamBase<>());
-  if (rig.factory->getBitmapFactory()) GTEST_SKIP() << "the GDI back end now makes bitmaps";
-  EXPECT_EQ(rig.recorder->writeRecording(stream.get(), rig.resources.get()), E_INVALIDARG);
-  EXPECT_EQ(rig.recorder->writeRecording(nullptr, rig.resources.get()), E_INVALIDARG);
+  EXPECT_EQ(recorder->writeRecording(stream.get(), resources.get()), E_INVALIDARG);
+  EXPECT_EQ(recorder->writeRecording(nullptr, resources.get()), E_INVALIDARG);
   EXPECT_EQ(stream->size(), 0u);
+  // With the real factory the same recording is written.
+  IPtr<IDrawRecorder> writable(real->getDrawRecorderFactory()->createRecorder(target.get(), real.get(), nullptr, false));
+  ASSERT_TRUE(writable);
+  writable->drawLine({0, 0}, {1, 1});
+  EXPECT_EQ(writable->writeRecording(stream.get(), resources.get()), S_OK);
+  EXPECT_GT(stream->size(), 0u);
+  recorder.reset();
+  writable.reset();
+  target.reset();
+  owner.reset();
+  EXPECT_EQ(real->release(), 0u);
+  real.detach();
 }
 
 TEST(Base64, EncodesTheStandardVectors) {

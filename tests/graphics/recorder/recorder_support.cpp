@@ -65,7 +65,7 @@ bool treesEqual(const Object& a, const Object& b, std::string& why) {
 }
 
 std::string dataFile(const std::string& name) {
-  return ::Malvor::TestSupport::readSourceFile("tests/graphics/recorder/data/" + name);
+  return ::Malvor::TestSupport::readDataFile("tests/graphics/recorder/data/" + name);
 }
 
 namespace {

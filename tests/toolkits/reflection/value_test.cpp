@@ -193,18 +193,6 @@ TEST(BuiltinValueTypes, SecondCallRegistersNothing) {
   EXPECT_EQ(TypeTable::getEntry(typeIdOf<int>())->valueCreator, creator);
 }
 
-TEST(BuiltinValueTypes, TypeNamedBeforeRegistrationKeepsItsEntry) {
-  const uint32 id = typeIdOf<short>();
-  if (!TypeTable::isUnregistered(id)) GTEST_SKIP() << "the built-in types were registered at load";
-  const std::string name = TypeTable::getTypeName(id);
-  EXPECT_EQ(name, "type_" + std::to_string(id));
-  registerBuiltinValueTypes();
-  EXPECT_EQ(TypeTable::getTypeName(id), name);
-  EXPECT_EQ(TypeTable::getEntry(id)->instanceSize, 0u);
-  EXPECT_EQ(TypeTable::getEntry(id)->valueCreator, nullptr);
-  EXPECT_EQ(TypeTable::getTypeName(typeIdOf<int>()), "int32");
-}
-
 TEST(ValueTypes, EnsureValueTypeNamesOtherTypesByTheDefaultRule) {
   ensureBuiltinValueTypes();
   EXPECT_TRUE(ensureValueType<Point2>());

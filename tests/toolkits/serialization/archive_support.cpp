@@ -94,7 +94,7 @@ bool treesEqual(const Fx::Node& a, const Fx::Node& b, std::string& why) {
 }
 
 std::string dataFile(const std::string& name) {
-  return ::Malvor::TestSupport::readSourceFile("tests/toolkits/serialization/data/" + name);
+  return ::Malvor::TestSupport::readDataFile("tests/toolkits/serialization/data/" + name);
 }
 
 }  // namespace TestSupport

@@ -60,7 +60,7 @@ class ArchiveWriting : public ::testing::Test {
 
 TEST_F(ArchiveWriting, TreeEqualsTheGoldenFileByteForByte) {
   const std::string golden = dataFile("holder_tree.xml");
-  ASSERT_FALSE(golden.empty()) << "DRAWLITH_SOURCE_DIR must name the source tree";
+  ASSERT_FALSE(golden.empty()) << "the fixture file beside the test program is missing";
   bool ok = false;
   EXPECT_EQ(written(*goldenTree(), &ok), golden);
   EXPECT_TRUE(ok);
