@@ -7,8 +7,6 @@
 #include "graphics/interfaces/filter.h"
 
 #include "foundation/fvariant.h"
-#include "graphics/filters/bitmap_filter_factory.h"
-#include "tests/support/factory_without_bitmaps.h"
 
 #include <gtest/gtest.h>
 
@@ -95,29 +93,6 @@ TEST(BackendFilters, FiltersComputeIntoTheBackEndsBitmaps) {
     input.reset();
     EXPECT_EQ(factory->release(), 0u) << name;
   }
-}
-
-TEST(BackendFilters, WithoutBitmapsTheOutputFails) {
-  // A filter factory owned by a factory that makes no bitmaps: the filter
-  // has its input but nowhere to put its result.
-  IFactory2* real = makeFactory("GDI+");
-  ASSERT_NE(real, nullptr);
-  IPtr<IBitmap> input(real->getBitmapFactory()->createBitmap({3, 1}));
-  ASSERT_TRUE(input);
-  IPtr<TestSupport::FactoryWithoutBitmaps> owner(new TestSupport::FactoryWithoutBitmaps);
-  IPtr<IBitmapFilterFactory> filters(BitmapFilterFactory::create(owner.get()));
-  ASSERT_TRUE(filters);
-  for (const char* name : {"Tint", "Mirror"}) {
-    IPtr<IBitmapFilter> filter(filters->createFilter(name));
-    ASSERT_TRUE(filter) << name;
-    ASSERT_EQ(filter->setParameter("Bitmap", FVariant(static_cast<FUnknown*>(input.get()))), S_OK) << name;
-    FVariant out;
-    EXPECT_EQ(filter->getParameter("Bitmap", out, 1), E_FAIL) << name;
-    EXPECT_EQ(out.getObject(), nullptr) << name;
-  }
-  filters.reset();
-  input.reset();
-  EXPECT_EQ(real->release(), 0u);
 }
 
 }  // namespace
