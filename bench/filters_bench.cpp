@@ -7,7 +7,7 @@
 #include "graphics/filters/filter_vector.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/bitmapfactory.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 
 #include <chrono>
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include "examples/demo/demo_window.h"
 #include "examples/demo/scene_png.h"
 #include "graphics/interfaces/drawlith.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/oldcompat.h"
 
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Maps a back-end name to a new factory.
 #pragma once
 
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 
 namespace Malvor {
 namespace Graphics {

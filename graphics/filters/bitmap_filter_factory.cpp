@@ -3,7 +3,7 @@
 #include "graphics/filters/color_filters.h"
 #include "graphics/filters/geometric_filters.h"
 #include "graphics/filters/plugin_search.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 
 #include <cstring>
 #include <new>

@@ -1,7 +1,7 @@
 #include "graphics/filters/filter_base.h"
 
 #include "graphics/interfaces/bitmapfactory.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 
 #include <cstring>
 

@@ -10,7 +10,7 @@
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/filter.h"
 #include "graphics/interfaces/geometry.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 
 #include <new>
 

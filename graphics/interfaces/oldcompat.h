@@ -7,7 +7,7 @@
 // is reserved: end objects with FUnknown::release, never through that slot.
 #pragma once
 
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/font.h"
 
 namespace Malvor {

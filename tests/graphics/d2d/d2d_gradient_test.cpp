@@ -1,7 +1,7 @@
 #include "graphics/d2d/d2d_gradient.h"
 
 #include "graphics/interfaces/drawlith.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 
 #include <gtest/gtest.h>
 

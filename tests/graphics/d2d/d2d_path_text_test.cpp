@@ -1,7 +1,7 @@
 #include "graphics/d2d/d2d_path_geometry.h"
 
 #include "graphics/interfaces/drawlith.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 #include "tests/graphics/d2d/dwrite_fixture.h"
 #include "tests/graphics/d2d/path_recording_accessor.h"
 

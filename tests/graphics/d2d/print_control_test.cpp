@@ -4,7 +4,7 @@
 // them from there and skip on a system that prints for real.
 #include "graphics/d2d/print_control.h"
 #include "graphics/interfaces/drawlith.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/presentation.h"
 #include "platform/print/print_control_standin.h"
 

@@ -4,7 +4,7 @@
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/drawdevice.h"
 #include "graphics/interfaces/drawlith.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/oldcompat.h"
 
 #include <gtest/gtest.h>
