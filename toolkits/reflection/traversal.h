@@ -16,31 +16,34 @@ AggregateList<T> aggregatesOf(const T& object) {
   if (type) Aggregates::getProvider<T>().getAggregates(list, type);
   return list;
 }
+
+// visit(child) for every child of parent, aggregate by aggregate; false as
+// soon as an aggregate's walk stops.
+template <class T, class Visit>
+bool forEachChild(const T& parent, Visit&& visit) {
+  AggregateList<T> aggregates = aggregatesOf(parent);
+  for (uint32 i = 0; i < aggregates.getCount(); ++i)
+    if (!aggregates.getAggregate(i)->forEach(&parent, std::function<bool(const T&)>(visit))) return false;
+  return true;
+}
 }  // namespace Detail
 
 // fn(root) on entering, the children's stack walks, fn(root) on leaving.
 template <class T, class Fn>
 bool applyStackTree(const T& root, Fn&& fn) {
   fn(root);
-  AggregateList<T> aggregates = Detail::aggregatesOf(root);
-  for (uint32 i = 0; i < aggregates.getCount(); ++i) {
-    const bool walked = aggregates.getAggregate(i)->forEach(
-        &root, std::function<bool(const T&)>([&fn](const T& child) { return applyStackTree(child, fn); }));
-    if (!walked) return false;
-  }
+  if (!Detail::forEachChild(root, [&fn](const T& child) { return applyStackTree(child, fn); })) return false;
   fn(root);
   return true;
 }
 
+template <class T, class Fn>
+bool applyDescendants(const T& root, Fn&& fn);
+
 // Children before their parent: every descendant, then root.
 template <class T, class Fn>
 bool applySubTree(const T& root, Fn&& fn) {
-  AggregateList<T> aggregates = Detail::aggregatesOf(root);
-  for (uint32 i = 0; i < aggregates.getCount(); ++i) {
-    const bool walked = aggregates.getAggregate(i)->forEach(
-        &root, std::function<bool(const T&)>([&fn](const T& child) { return applySubTree(child, fn); }));
-    if (!walked) return false;
-  }
+  if (!applyDescendants(root, fn)) return false;
   fn(root);
   return true;
 }
@@ -48,13 +51,7 @@ bool applySubTree(const T& root, Fn&& fn) {
 // Every descendant, children before their parent; root itself is not visited.
 template <class T, class Fn>
 bool applyDescendants(const T& root, Fn&& fn) {
-  AggregateList<T> aggregates = Detail::aggregatesOf(root);
-  for (uint32 i = 0; i < aggregates.getCount(); ++i) {
-    const bool walked = aggregates.getAggregate(i)->forEach(
-        &root, std::function<bool(const T&)>([&fn](const T& child) { return applySubTree(child, fn); }));
-    if (!walked) return false;
-  }
-  return true;
+  return Detail::forEachChild(root, [&fn](const T& child) { return applySubTree(child, fn); });
 }
 
 enum class Traversal : uint32 {
@@ -73,12 +70,9 @@ uint64 countTraversal(const T& root, Traversal order) {
     return true;
   };
   switch (order) {
-    case Traversal::kDirectChildren: {
-      AggregateList<T> aggregates = aggregatesOf(root);
-      for (uint32 i = 0; i < aggregates.getCount(); ++i)
-        aggregates.getAggregate(i)->forEach(&root, std::function<bool(const T&)>(add));
+    case Traversal::kDirectChildren:
+      forEachChild(root, add);
       return count;
-    }
     case Traversal::kSubTree:
       applySubTree(root, add);
       return count;
