@@ -4,7 +4,7 @@
 
 #include "foundation/funknown.h"
 #include "graphics/d2d/gpu_context.h"
-#include "graphics/d2d/lazy_member.h"
+#include "graphics/common/lazy_member.h"
 #include "graphics/interfaces/colorspace.h"
 #include "graphics/interfaces/factory.h"
 

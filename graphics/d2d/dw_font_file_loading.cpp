@@ -1,6 +1,6 @@
 #include "graphics/d2d/dw_font_file_loading.h"
 
-#include "graphics/d2d/font_file_entries.h"
+#include "graphics/common/font_file_entries.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // The keys and values of a font face's cache of measured texts.
 #pragma once
 
-#include "graphics/d2d/lru_map.h"
+#include "foundation/lru_map.h"
 #include "graphics/interfaces/geometry.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "foundation/fobject.h"
-#include "graphics/d2d/lazy_member.h"
+#include "graphics/common/lazy_member.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/debugfactory.h"
 #include "graphics/interfaces/drawdevice.h"

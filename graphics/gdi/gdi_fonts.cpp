@@ -1,7 +1,7 @@
 #include "graphics/gdi/gdi_fonts.h"
 
 #include "foundation/fstring.h"
-#include "graphics/d2d/font_file_entries.h"
+#include "graphics/common/font_file_entries.h"
 
 #include <climits>
 #include <cmath>

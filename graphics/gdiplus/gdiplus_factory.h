@@ -2,7 +2,7 @@
 #pragma once
 
 #include "foundation/fobject.h"
-#include "graphics/d2d/lazy_member.h"
+#include "graphics/common/lazy_member.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/drawdevice.h"
 #include "graphics/interfaces/factory.h"

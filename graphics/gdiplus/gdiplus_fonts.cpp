@@ -1,6 +1,6 @@
 #include "graphics/gdiplus/gdiplus_fonts.h"
 
-#include "graphics/d2d/font_file_entries.h"
+#include "graphics/common/font_file_entries.h"
 #include "graphics/gdiplus/gdiplus_screen_graphics.h"
 
 #include <cwchar>

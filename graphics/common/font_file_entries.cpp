@@ -1,4 +1,4 @@
-#include "graphics/d2d/font_file_entries.h"
+#include "graphics/common/font_file_entries.h"
 
 #include <cstring>
 

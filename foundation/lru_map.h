@@ -4,7 +4,7 @@
 // evicted or replaced, or the map destroyed.
 #pragma once
 
-#include "graphics/d2d/linked_entry_list.h"
+#include "foundation/linked_entry_list.h"
 
 #include <new>
 

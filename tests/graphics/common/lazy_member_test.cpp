@@ -1,4 +1,4 @@
-#include "graphics/d2d/lazy_member.h"
+#include "graphics/common/lazy_member.h"
 
 #include "foundation/funknown.h"
 

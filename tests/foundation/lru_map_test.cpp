@@ -1,4 +1,4 @@
-#include "graphics/d2d/lru_map.h"
+#include "foundation/lru_map.h"
 
 #include <gtest/gtest.h>
 
