@@ -13,12 +13,6 @@ using Microsoft::WRL::ComPtr;
 
 namespace {
 
-// The pixel shaders' buffer, padded to the 16-byte multiple Direct3D needs.
-struct PaddedConstants {
-  Graphics::YCbCrConstants::Buffer buffer;
-  float padding[1];
-};
-static_assert(sizeof(PaddedConstants) == 192);
 
 // Normalised texture coordinates of the region in each plane.
 struct Geometry {
@@ -98,7 +92,7 @@ HRESULT YCbCrStandIn::build(ID3D11Device* device) {
     return result;
   if (FAILED(result = makeConstantBuffer(device, sizeof(Geometry), &geometryBuffer)))
     return result;
-  if (FAILED(result = makeConstantBuffer(device, sizeof(PaddedConstants), &constantBuffer)))
+  if (FAILED(result = makeConstantBuffer(device, sizeof(Graphics::YCbCrConstants::Buffer), &constantBuffer)))
     return result;
 
   // A state object of our own where the device offers them; without one the
@@ -160,8 +154,6 @@ HRESULT YCbCrStandIn::convert(ID3D11Texture2D* const planes[2], uint32 planeCoun
       {float(region.left) / chromaWidth, float(region.top) / chromaHeight, float(region.right) / chromaWidth,
        float(region.bottom) / chromaHeight},
   };
-  PaddedConstants padded = {};
-  padded.buffer = constants;
 
   ComPtr<ID3D11DeviceContext> context;
   device_->GetImmediateContext(&context);
@@ -173,7 +165,7 @@ HRESULT YCbCrStandIn::convert(ID3D11Texture2D* const planes[2], uint32 planeCoun
     if (ownState && SUCCEEDED(context.As(&context1)))
       context1->SwapDeviceContextState(ownState.Get(), &previous);
     context->UpdateSubresource(geometryBuffer.Get(), 0, nullptr, &geometry, 0, 0);
-    context->UpdateSubresource(constantBuffer.Get(), 0, nullptr, &padded, 0, 0);
+    context->UpdateSubresource(constantBuffer.Get(), 0, nullptr, &constants, 0, 0);
     ID3D11ShaderResourceView* rawViews[2] = {views[0].Get(), views[1].Get()};
     draw(context.Get(), targetView.Get(), rawViews, planeCount, constants.mode, viewport);
     if (previous)

@@ -151,6 +151,11 @@ bool AdapterFormatCache::isEmpty(LUID adapter) {
   return entry && entry->formats.empty();
 }
 
+bool AdapterFormatCache::hasEntry(LUID adapter) {
+  std::lock_guard<std::mutex> guard(mutex);
+  return find(adapter) != nullptr;
+}
+
 uint32 AdapterFormatCache::pick(uint32 requested, uint32 fallback, LUID adapter) {
   std::lock_guard<std::mutex> guard(mutex);
   const Entry* entry = find(adapter);
@@ -164,6 +169,15 @@ uint32 AdapterFormatCache::pick(uint32 requested, uint32 fallback, LUID adapter)
   if (listed(requested)) return requested;
   if (listed(fallback)) return fallback;
   return kFallbackFormat;
+}
+
+bool AdapterFormatCache::proves(uint32 storageCode, LUID adapter) {
+  std::lock_guard<std::mutex> guard(mutex);
+  const Entry* entry = find(adapter);
+  if (!entry) return false;
+  for (uint32 format : entry->formats)
+    if (format == storageCode) return true;
+  return false;
 }
 
 bool AdapterFormatCache::samePixels(const uint8* pixels, uint32 count, const uint8 expected[4]) {

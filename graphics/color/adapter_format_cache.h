@@ -29,10 +29,15 @@ class AdapterFormatCache {
   // True when the adapter has an entry whose list is empty (its probe proved
   // nothing); false for adapters without an entry.
   bool isEmpty(LUID adapter);
+  // True when the adapter's probe stored a list (empty or not).
+  bool hasEntry(LUID adapter);
   // requested when the adapter's proven list (or the candidate list for an
   // adapter without an entry) holds it, else fallback when that is listed,
   // else 3 (B8G8R8A8); 3 for an empty list.
   uint32 pick(uint32 requested, uint32 fallback, LUID adapter);
+  // True only when the adapter's probe drew the storage format right: the
+  // fallback of pick proves nothing, nor does an adapter without an entry.
+  bool proves(uint32 storageCode, LUID adapter);
 
   // Adds an entry for the adapter unless it has one by now.
   void store(LUID adapter, std::vector<uint32> formats);

@@ -28,7 +28,7 @@ TransferParameters power(float exponent) { return curve(1.0f, 0.0f, 1.0f, 0.0f, 
 bool isHdr(uint8 transferCode) { return transferCode == kTransferPq || transferCode == kTransferHlg; }
 
 // Primaries codes that share one matrix.
-enum class Gamut { bt709, bt2020, p3, bt470bg, smpte170m, other };
+enum class Gamut { bt709, bt2020, p3, bt470bg, bt470m, smpte170m, other };
 
 Gamut gamutOf(uint8 code) {
   switch (code) {
@@ -37,7 +37,7 @@ Gamut gamutOf(uint8 code) {
     case 11:
     case 12: return Gamut::p3;
     case 5: return Gamut::bt470bg;
-    case 4:
+    case 4: return Gamut::bt470m;
     case 6: return Gamut::smpte170m;
     default: return Gamut::other;
   }
@@ -56,7 +56,7 @@ constexpr GamutConversion kGamutConversions[] = {
      {{{1.224940f, -0.224940f, 0.0f}, {-0.042057f, 1.042057f, 0.0f}, {-0.019638f, -0.078636f, 1.098274f}}}},
     {Gamut::bt709, Gamut::bt470bg,
      {{{1.044043f, -0.044043f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.011793f, 0.988207f}}}},
-    {Gamut::bt709, Gamut::smpte170m,
+    {Gamut::bt709, Gamut::bt470m,
      {{{1.485962f, -0.403434f, -0.082527f}, {-0.025114f, 0.954166f, 0.070948f}, {-0.027216f, -0.044063f, 1.071279f}}}},
     {Gamut::bt2020, Gamut::bt709,
      {{{0.627404f, 0.329283f, 0.043313f}, {0.069097f, 0.919540f, 0.011362f}, {0.016391f, 0.088013f, 0.895595f}}}},
@@ -64,7 +64,7 @@ constexpr GamutConversion kGamutConversions[] = {
      {{{0.753833f, 0.198597f, 0.047570f}, {0.045744f, 0.941777f, 0.012479f}, {-0.001210f, 0.017602f, 0.983609f}}}},
     {Gamut::bt2020, Gamut::bt470bg,
      {{{0.655037f, 0.302161f, 0.042802f}, {0.072141f, 0.916631f, 0.011228f}, {0.017113f, 0.097853f, 0.885033f}}}},
-    {Gamut::bt2020, Gamut::smpte170m,
+    {Gamut::bt2020, Gamut::bt470m,
      {{{0.922850f, 0.059166f, 0.017985f}, {0.079274f, 0.849017f, 0.071709f}, {-0.002228f, 0.037904f, 0.964324f}}}},
     {Gamut::p3, Gamut::bt709,
      {{{0.822462f, 0.177538f, 0.0f}, {0.033194f, 0.966806f, 0.0f}, {0.017083f, 0.072397f, 0.910520f}}}},
@@ -72,8 +72,15 @@ constexpr GamutConversion kGamutConversions[] = {
      {{{1.343578f, -0.282180f, -0.061399f}, {-0.065297f, 1.075788f, -0.010490f}, {0.002822f, -0.019598f, 1.016777f}}}},
     {Gamut::p3, Gamut::bt470bg,
      {{{0.858686f, 0.141314f, 0.0f}, {0.034656f, 0.965344f, 0.0f}, {0.017835f, 0.082383f, 0.899782f}}}},
-    {Gamut::p3, Gamut::smpte170m,
+    {Gamut::p3, Gamut::bt470m,
      {{{1.217688f, -0.162409f, -0.055279f}, {0.025045f, 0.909101f, 0.065854f}, {-0.001215f, 0.022067f, 0.979147f}}}},
+    // SMPTE 170M keeps the SMPTE C primaries (D65), not those of System M.
+    {Gamut::bt709, Gamut::smpte170m,
+     {{{0.939542f, 0.050181f, 0.010277f}, {0.017772f, 0.965793f, 0.016435f}, {-0.001622f, -0.004370f, 1.005991f}}}},
+    {Gamut::bt2020, Gamut::smpte170m,
+     {{{0.595254f, 0.349314f, 0.055432f}, {0.081244f, 0.891503f, 0.027253f}, {0.015512f, 0.081912f, 0.902576f}}}},
+    {Gamut::p3, Gamut::smpte170m,
+     {{{0.775893f, 0.212737f, 0.011370f}, {0.048370f, 0.935400f, 0.016230f}, {0.015860f, 0.066799f, 0.917341f}}}},
 };
 
 constexpr PrimariesMatrix kIdentity = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};
@@ -199,7 +206,7 @@ ResultCode convert(ColorSpaceDescriptor from, ColorSpaceDescriptor to, const flo
   uint8 sourceTransfer = transfer(from);
   uint8 targetTransfer = transfer(to);
   float rgb[3] = {in[0], in[1], in[2]};
-  if (range(from) == 1) {
+  if (isLimitedRange(from)) {
     for (float& c : rgb)
       c = (c - kLimitedOffset) * kLimitedScale;
   }
@@ -248,7 +255,7 @@ ResultCode convert(ColorSpaceDescriptor from, ColorSpaceDescriptor to, const flo
       c = applyEncoding(encoding, c);
   }
 
-  if (range(to) == 1) {
+  if (isLimitedRange(to)) {
     for (float& c : mapped)
       c = c / kLimitedScale + kLimitedOffset;
   }

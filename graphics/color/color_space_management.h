@@ -16,6 +16,11 @@ inline uint8 primaries(ColorSpaceDescriptor descriptor) { return uint8(descripto
 inline uint8 transfer(ColorSpaceDescriptor descriptor) { return uint8(descriptor >> 8); }
 inline uint8 matrixCoefficients(ColorSpaceDescriptor descriptor) { return uint8(descriptor >> 16); }
 inline uint8 range(ColorSpaceDescriptor descriptor) { return uint8(descriptor >> 24); }
+// Range bytes 1 and 5 are limited (video) range; 0 and 4 full range. 4 and 5
+// add the camera forms of the transfer curves to full and limited range.
+inline bool isLimitedRange(ColorSpaceDescriptor descriptor) {
+  return range(descriptor) == 1 || range(descriptor) == 5;
+}
 
 // A transfer curve as eight floats (the last three always 0), laid out as
 // the YCbCr effect's constant buffer holds it. Per component c:

@@ -39,6 +39,13 @@ D3D11_TEXTURE2D_DESC planeDescription(uint32 width, uint32 height, DXGI_FORMAT f
   return desc;
 }
 
+// Whether the device can write the format through an unordered-access view.
+bool allowsUnorderedAccess(ID3D11Device* device, DXGI_FORMAT format) {
+  UINT support = 0;
+  return SUCCEEDED(device->CheckFormatSupport(format, &support)) &&
+         (support & D3D11_FORMAT_SUPPORT_TYPED_UNORDERED_ACCESS_VIEW) != 0;
+}
+
 D2D1_BITMAP_OPTIONS bitmapOptionsForUsage(uint32 usage) {
   switch (usage) {
     case kTextureCpuRead:
@@ -98,6 +105,9 @@ bool TextureDXGIBitmapImpl::createTexture(ID3D11Device* device) {
     uint32 planeWidth = description.width >> format.planeShiftX(plane);
     uint32 planeHeight = description.height >> format.planeShiftY(plane);
     D3D11_TEXTURE2D_DESC desc = planeDescription(planeWidth, planeHeight, format.planeFormats[plane], usage);
+    // GPU textures also take unordered-access views where the format allows.
+    if (desc.Usage == D3D11_USAGE_DEFAULT && allowsUnorderedAccess(device, desc.Format))
+      desc.BindFlags |= D3D11_BIND_UNORDERED_ACCESS;
     if (FAILED(device->CreateTexture2D(&desc, nullptr, &textures[plane]))) return false;
   }
   return true;
@@ -374,6 +384,9 @@ ResultCode TextureDXGIBitmapImpl::getResourceView(uint32 plane, bool unorderedAc
   textures[plane]->GetDevice(&device);
   if (unorderedAccess) {
     if (!unorderedViews[plane]) {
+      D3D11_TEXTURE2D_DESC desc = {};
+      textures[plane]->GetDesc(&desc);
+      if (!(desc.BindFlags & D3D11_BIND_UNORDERED_ACCESS)) return E_NOTIMPL;
       if (!device) return E_NOINTERFACE;
       if (FAILED(device->CreateUnorderedAccessView(textures[plane].Get(), nullptr, &unorderedViews[plane])))
         return E_OUTOFMEMORY;

@@ -60,6 +60,7 @@ Buffer buildBuffer(ColorSpaceDescriptor source, ColorSpaceDescriptor target, uin
     matrix = ColorSpaceManagement::getPrimariesMatrix(source, target);
     buffer.decoding = ColorSpaceManagement::getTransferParameters(source, false);
     buffer.encoding = ColorSpaceManagement::getTransferParameters(target, true);
+    buffer.targetTransfer = ColorSpaceManagement::transfer(target);
   }
   for (int row = 0; row < 3; ++row) {
     for (int column = 0; column < 3; ++column)

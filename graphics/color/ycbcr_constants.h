@@ -16,7 +16,7 @@ namespace YCbCrConstants {
 // Colour-management modes of the shaders.
 enum Mode : uint32 { kModeNone = 0, kModeSdr = 1, kModeHlg = 2, kModePq = 3 };
 
-// 47 values of 4 bytes, in the order the shaders read them.
+// 48 values of 4 bytes, in the order the shaders read them.
 struct Buffer {
   float ycbcr[16];  // Y, Cb and Cr columns (contributions to R, G, B), then the offsets
   float gamut[12];  // three rows of four floats holding the columns of the primaries matrix
@@ -25,8 +25,12 @@ struct Buffer {
   float targetAlpha;
   uint32 mode;
   float dpi;
+  // The target's transfer code: the shaders encode PQ (16) and HLG (18)
+  // themselves, every other code by the encoding record.
+  uint32 targetTransfer;
 };
-static_assert(sizeof(Buffer) == 188);
+// A whole number of 16-byte registers, as Direct3D constant buffers need.
+static_assert(sizeof(Buffer) == 192);
 
 // The range expansion of a source with some significant bits per sample
 // (YCbCrEffect::computeRangeScale).

@@ -107,15 +107,16 @@ uint32 chromaShift(LONG lumaLow, LONG lumaHigh, LONG chromaLow, LONG chromaHigh)
 }  // namespace
 
 YCbCrConstants::RangeScale YCbCrEffect::computeRangeScale(ColorSpaceDescriptor source, uint32 bits) {
-  uint8 range = ColorSpaceManagement::range(source);
-  if (range != 1 && range != 5)
-    return {1.0f, 1.0f, 0.0f, 0.5f};
   if (bits < 8 || bits > 32)
     bits = 8;
-  // The largest code of the depth, exact for every depth up to 32 bits.
-  float maximum = float(double((uint64(1) << bits) - 1));
-  float step = float(double(uint64(1) << (bits - 8)));
-  return {maximum / (step * 219.0f), maximum / (step * 224.0f), step * 16.0f / maximum, 0.5f};
+  // The largest code of the depth and the chroma zero point 2^(bits-1), as
+  // the sampler normalises codes: exact for every depth up to 32 bits.
+  double maximum = double((uint64(1) << bits) - 1);
+  float chromaZero = float(double(uint64(1) << (bits - 1)) / maximum);
+  if (!ColorSpaceManagement::isLimitedRange(source))
+    return {1.0f, 1.0f, 0.0f, chromaZero};
+  double step = double(uint64(1) << (bits - 8));
+  return {float(maximum / (step * 219.0)), float(maximum / (step * 224.0)), float(step * 16.0 / maximum), chromaZero};
 }
 
 void YCbCrEffect::buildYCbCrMatrix(float kb, float kr, const YCbCrConstants::RangeScale& range, float block[16]) {

@@ -29,7 +29,8 @@ class YCbCrEffect final : public ID2D1EffectImpl, public ID2D1DrawTransform {
   // sample (8 to 32; others count as 8): limited range (range byte 1 or 5)
   // scales luma by (2^bits - 1) / (2^(bits - 8) * 219), chroma by
   // (2^bits - 1) / (2^(bits - 8) * 224) and takes the black level off luma;
-  // full range leaves both. The chroma offset is 0.5 either way.
+  // full range leaves both. The chroma offset is the normalised zero code
+  // 2^(bits - 1) / (2^bits - 1) either way (128/255 for 8 bits).
   static YCbCrConstants::RangeScale computeRangeScale(ColorSpaceDescriptor source, uint32 bits);
   // The Y'CbCr block of the constant buffer for the luma weights kb and kr
   // (see YCbCrConstants::buildBuffer for the source matrices without them).

@@ -115,7 +115,10 @@ class ID3D11Image : public FUnknown {
   // Slot 5: reserved; answers 1.
   virtual int32 reservedSlot5() = 0;
   // Slot 6: a cached shader-resource view of the plane, or an
-  // unordered-access view when asked (borrowed).
+  // unordered-access view when asked (borrowed). E_INVALIDARG past the plane
+  // count or without out; E_NOTIMPL for CPU textures, and for an
+  // unordered-access view of a plane whose format the device cannot write
+  // through one; E_OUTOFMEMORY when the device cannot make the view.
   virtual ResultCode getResourceView(uint32 plane, bool unorderedAccess, void** out) = 0;
 
   MALVOR_DECLARE_IID("{94A4117E-7C33-4A6A-84E3-960CF48DF7AB}");

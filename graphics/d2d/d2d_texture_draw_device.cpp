@@ -149,8 +149,14 @@ ResultCode checkTextureFormatSupport(ID2D1Device* d2dDevice, IUnknown* device, u
       if (device) device->QueryInterface(__uuidof(IDXGIDevice), reinterpret_cast<void**>(dxgiDevice.GetAddressOf()));
       AdapterFormatCache& cache = AdapterFormatCache::instance();
       LUID adapter = cache.probe(d2dDevice, dxgiDevice.Get());
-      if (cache.isEmpty(adapter)) return direct2DSupports(d2dDevice, textureFormat);
-      return cache.pick(textureFormat, textureFormat, adapter) == textureFormat ? S_OK : S_FALSE;
+      // The proven list holds storage codes, so the request is mapped first.
+      const TextureFormat* storage = storageFormatForPublicCode(textureFormat);
+      if (!storage) return S_FALSE;
+      if (cache.proves(storage->code, adapter)) return S_OK;
+      // Nothing proven for the adapter (an empty probe, or none stored): the
+      // device context's own word is all there is.
+      if (cache.isEmpty(adapter) || !cache.hasEntry(adapter)) return direct2DSupports(d2dDevice, textureFormat);
+      return S_FALSE;
     }
     case 3: {
       Microsoft::WRL::ComPtr<ID3D11Device> d3dDevice;

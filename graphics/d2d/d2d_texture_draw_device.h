@@ -74,9 +74,9 @@ class D2DTextureDrawDevice
 
 // Whether textures of the format can be used on the devices, by query:
 // 1 Direct2D supports the format's storage format (S_OK or S_FALSE;
-// E_NOINTERFACE when no device context can be made); 2 the format was proven
-// on the adapter by drawing it (the adapter is probed on first sight; an
-// adapter whose probe proved nothing answers as 1); 3 the Direct3D device
+// E_NOINTERFACE when no device context can be made); 2 the format's storage
+// format was proven on the adapter by drawing it (the adapter is probed on
+// first sight; an adapter whose probe proved nothing answers as 1); 3 the Direct3D device
 // has feature level 11_0 or higher (E_NOINTERFACE when device is none).
 // S_FALSE for any other query.
 ResultCode checkTextureFormatSupport(ID2D1Device* d2dDevice, IUnknown* device, uint32 textureFormat, uint32 query);

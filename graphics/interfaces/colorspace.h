@@ -10,7 +10,8 @@ namespace Graphics {
 
 // Four ITU-T H.273 code points in one word: byte 0 colour primaries, byte 1
 // transfer characteristics, byte 2 matrix coefficients, byte 3 range (0 full,
-// 1 limited; 4 and 5 select the camera-side forms of the transfer curves).
+// 1 limited; 4 full and 5 limited with the camera-side forms of the
+// transfer curves).
 // 0x01020202 reads primaries 2, transfer 2, matrix 2, range 1.
 using ColorSpaceDescriptor = uint32;
 

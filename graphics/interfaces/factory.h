@@ -125,9 +125,9 @@ class IFactoryDirect2DTextures : public FUnknown {
   // Slot 4: whether textures of the format code can be used, by query:
   // 1, Direct2D on the factory's device supports the format's storage format
   // (E_NOINTERFACE when no Direct2D device context can be made); 2, the
-  // format was proven on the factory's adapter by drawing it (the adapter is
-  // probed once, on the first such query; where the probe proved nothing the
-  // answer is that of query 1); 3, the Direct3D device has feature level
+  // format's storage format was proven on the factory's adapter by drawing
+  // it (the adapter is probed once, on the first such query; where the probe
+  // proved nothing the answer is that of query 1); 3, the Direct3D device has feature level
   // 11_0 or higher (the format is not consulted). S_OK when it can, S_FALSE
   // when not and for any other query; E_FAIL when the factory has no GPU
   // devices.

@@ -71,6 +71,22 @@ TEST(AdapterFormatCache, AnAdapterWithoutEntryPicksFromTheCandidates) {
   EXPECT_EQ(3u, cache.pick(15, 16, adapter));
 }
 
+TEST(AdapterFormatCache, OnlyAStoredListProvesAFormat) {
+  AdapterFormatCache& cache = AdapterFormatCache::instance();
+  LUID adapter = madeUpAdapter(4);
+  EXPECT_FALSE(cache.hasEntry(adapter));
+  EXPECT_FALSE(cache.proves(3, adapter));
+  EXPECT_FALSE(cache.proves(6, adapter));
+  cache.store(adapter, {6, 10});
+  EXPECT_TRUE(cache.hasEntry(adapter));
+  EXPECT_TRUE(cache.proves(6, adapter));
+  EXPECT_TRUE(cache.proves(10, adapter));
+  // pick falls back to 3, which the probe never proved.
+  EXPECT_EQ(3u, cache.pick(3, 3, adapter));
+  EXPECT_FALSE(cache.proves(3, adapter));
+  EXPECT_FALSE(cache.proves(4, adapter));  // a public code, never a storage one
+}
+
 TEST(AdapterFormatCache, SamePixelsIgnoresTheLowestBitOfEveryByte) {
   const uint8 white[4] = {0xFF, 0xFF, 0xFF, 0xFF};
   const uint8 nearly[8] = {0xFE, 0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF, 0xFE};
@@ -135,8 +151,10 @@ TEST(TextureFactory, TheDirect2DFactoryMakesTextureDevicesAndChecksFormats) {
   // Drawn right through the YCbCr conversion, so proven.
   EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(6, 2));
   EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(14, 2));
-  // A public code proven only as its storage format.
-  EXPECT_EQ(S_FALSE, textures->checkTextureFormatSupport(4, 2));
+  // Public codes answer for the storage format they map onto: 4 is proven as 10.
+  EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(4, 2));
+  EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(0, 2));
+  EXPECT_EQ(S_OK, textures->checkTextureFormatSupport(40, 2));
 }
 
 namespace {

@@ -103,7 +103,7 @@ TEST(ColorSpaceManagement, PrimariesMatricesByPair) {
   EXPECT_EQ(1.660491f, m.m[0][0]);
   EXPECT_EQ(-0.587641f, m.m[0][1]);
   EXPECT_EQ(1.118730f, m.m[2][2]);
-  m = getPrimariesMatrix(0x01010106, 0x0101010C);  // 601 -> P3
+  m = getPrimariesMatrix(0x01010104, 0x0101010C);  // System M -> P3
   EXPECT_EQ(1.217688f, m.m[0][0]);
   EXPECT_EQ(0.065854f, m.m[1][2]);
   for (auto pair : {std::pair<ColorSpaceDescriptor, ColorSpaceDescriptor>{0x0B, 0x0C}, {0x01, 0x01}, {0x02, 0x01},

@@ -349,6 +349,40 @@ TEST_F(TextureTest, ResourceViewsAreCachedForGpuTexturesOnly) {
   EXPECT_EQ(E_NOTIMPL, cpuImage->getResourceView(0, false, &view));
 }
 
+TEST_F(TextureTest, UnorderedAccessViewsWhereTheFormatAllowsThem) {
+  for (uint32 format : {3u, 11u, 14u, 15u, 16u}) {
+    SCOPED_TRACE(format);
+    IPtr<ITexture2> texture = makeTexture(format, 8, 8, kTextureGpu);
+    IPtr<ID3D11Image> image = QueryPtr<ID3D11Image>(texture.get());
+    for (uint32 plane = 0; plane < texture->getPlaneCount(); ++plane) {
+      D3D11_TEXTURE2D_DESC desc = {};
+      image->getTexture(plane)->GetDesc(&desc);
+      UINT support = 0;
+      device->CheckFormatSupport(desc.Format, &support);
+      bool writable = (support & D3D11_FORMAT_SUPPORT_TYPED_UNORDERED_ACCESS_VIEW) != 0;
+      void* view = nullptr;
+      void* again = nullptr;
+      if (!writable) {
+        EXPECT_EQ(E_NOTIMPL, image->getResourceView(plane, true, &view));
+        EXPECT_EQ(nullptr, view);
+        continue;
+      }
+      ASSERT_EQ(S_OK, image->getResourceView(plane, true, &view));
+      ASSERT_EQ(S_OK, image->getResourceView(plane, true, &again));
+      EXPECT_EQ(view, again);
+      Microsoft::WRL::ComPtr<ID3D11UnorderedAccessView> unordered;
+      ASSERT_EQ(S_OK, static_cast<IUnknown*>(view)->QueryInterface(__uuidof(ID3D11UnorderedAccessView),
+                                                                    reinterpret_cast<void**>(unordered.GetAddressOf())));
+      // Still a drawing target and a shader resource.
+      EXPECT_EQ(UINT(D3D11_BIND_SHADER_RESOURCE | D3D11_BIND_RENDER_TARGET | D3D11_BIND_UNORDERED_ACCESS),
+                desc.BindFlags);
+    }
+  }
+  void* view = nullptr;
+  EXPECT_EQ(E_NOTIMPL,
+            QueryPtr<ID3D11Image>(makeTexture(3, 8, 8, kTextureCpuWrite).get())->getResourceView(0, true, &view));
+}
+
 TEST_F(TextureTest, DirectTwoDBitmapsAreLentOneAtATime) {
   IPtr<ITexture2> video = makeTexture(6, 16, 16, kTextureCpuWrite);
   IPtr<ID2DDXGIBitmap> bitmaps = QueryPtr<ID2DDXGIBitmap>(video.get());

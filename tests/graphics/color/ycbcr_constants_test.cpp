@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
 
 using namespace Malvor;
@@ -19,6 +20,8 @@ TEST(YCbCrConstants, BufferLayoutIsTheShadersOne) {
   EXPECT_EQ(44u * 4, offsetof(Buffer, targetAlpha));
   EXPECT_EQ(45u * 4, offsetof(Buffer, mode));
   EXPECT_EQ(46u * 4, offsetof(Buffer, dpi));
+  EXPECT_EQ(47u * 4, offsetof(Buffer, targetTransfer));
+  EXPECT_EQ(0u, sizeof(Buffer) % 16);
 }
 
 TEST(YCbCrConstants, RangeScalesByRangeAndDepth) {
@@ -27,23 +30,28 @@ TEST(YCbCrConstants, RangeScalesByRangeAndDepth) {
     uint32 bits;
     RangeScale expected;
   };
+  // The chroma zero point is the code 2^(bits - 1), normalised by the
+  // largest code 2^bits - 1, in either range.
+  auto zero = [](int bits) { return float(std::ldexp(1.0, bits - 1) / (std::ldexp(1.0, bits) - 1.0)); };
   const Case cases[] = {
-      {0x01010101, 8, {255.0f / 219.0f, 255.0f / 224.0f, 16.0f / 255.0f, 0.5f}},
-      {0x05010101, 8, {255.0f / 219.0f, 255.0f / 224.0f, 16.0f / 255.0f, 0.5f}},
-      {0x01010101, 10, {1023.0f / (4.0f * 219.0f), 1023.0f / (4.0f * 224.0f), 64.0f / 1023.0f, 0.5f}},
-      {0x01010101, 16, {65535.0f / (256.0f * 219.0f), 65535.0f / (256.0f * 224.0f), 4096.0f / 65535.0f, 0.5f}},
+      {0x01010101, 8, {255.0f / 219.0f, 255.0f / 224.0f, 16.0f / 255.0f, 128.0f / 255.0f}},
+      {0x05010101, 8, {255.0f / 219.0f, 255.0f / 224.0f, 16.0f / 255.0f, 128.0f / 255.0f}},
+      {0x01010101, 10, {1023.0f / (4.0f * 219.0f), 1023.0f / (4.0f * 224.0f), 64.0f / 1023.0f, 512.0f / 1023.0f}},
+      {0x01010101, 16,
+       {65535.0f / (256.0f * 219.0f), 65535.0f / (256.0f * 224.0f), 4096.0f / 65535.0f, 32768.0f / 65535.0f}},
       {0x01010101, 32,
        {float(4294967295.0 / (16777216.0 * 219.0)), float(4294967295.0 / (16777216.0 * 224.0)),
-        float(16777216.0 * 16.0 / 4294967295.0), 0.5f}},
-      {0x00010101, 8, {1.0f, 1.0f, 0.0f, 0.5f}},
-      {0x04010101, 10, {1.0f, 1.0f, 0.0f, 0.5f}},
+        float(16777216.0 * 16.0 / 4294967295.0), zero(32)}},
+      {0x00010101, 8, {1.0f, 1.0f, 0.0f, 128.0f / 255.0f}},
+      {0x04010101, 10, {1.0f, 1.0f, 0.0f, 512.0f / 1023.0f}},
+      {0x00010101, 12, {1.0f, 1.0f, 0.0f, 2048.0f / 4095.0f}},
   };
   for (const Case& c : cases) {
     RangeScale got = YCbCrEffect::computeRangeScale(c.source, c.bits);
     EXPECT_FLOAT_EQ(c.expected.yScale, got.yScale) << std::hex << c.source << " " << std::dec << c.bits;
     EXPECT_FLOAT_EQ(c.expected.cScale, got.cScale) << std::hex << c.source << " " << std::dec << c.bits;
     EXPECT_FLOAT_EQ(c.expected.yOffset, got.yOffset) << std::hex << c.source << " " << std::dec << c.bits;
-    EXPECT_EQ(c.expected.cOffset, got.cOffset);
+    EXPECT_FLOAT_EQ(c.expected.cOffset, got.cOffset) << std::hex << c.source << " " << std::dec << c.bits;
   }
 }
 
@@ -76,7 +84,7 @@ TEST(YCbCrConstants, MatrixWeightsBySourceCode) {
   for (const Case& c : cases) {
     Buffer buffer = buildBuffer(0x00000101u | uint32(c.matrix) << 16, 0x01020202, 8, 1.0f, 96.0f);
     float expected[16];
-    YCbCrEffect::buildYCbCrMatrix(c.kb, c.kr, {1.0f, 1.0f, 0.0f, 0.5f}, expected);
+    YCbCrEffect::buildYCbCrMatrix(c.kb, c.kr, {1.0f, 1.0f, 0.0f, 128.0f / 255.0f}, expected);
     for (int i = 0; i < 16; ++i)
       EXPECT_EQ(expected[i], buffer.ycbcr[i]) << int(c.matrix) << " " << i;
     EXPECT_FLOAT_EQ((2.0f - 2.0f * c.kb), buffer.ycbcr[6]);  // Cb into blue
@@ -120,6 +128,9 @@ TEST(YCbCrConstants, ColourManagedBufferCarriesMatrixColumnsAndCurves) {
   EXPECT_EQ(12.92f, buffer.encoding.slope);
   EXPECT_EQ(0.5f, buffer.targetAlpha);
   EXPECT_EQ(120.0f, buffer.dpi);
+  EXPECT_EQ(13u, buffer.targetTransfer);
+  EXPECT_EQ(16u, buildBuffer(0x01010101, 0x00091009, 8, 1.0f, 96.0f).targetTransfer);
+  EXPECT_EQ(18u, buildBuffer(0x01011209, 0x00091209, 8, 1.0f, 96.0f).targetTransfer);
 }
 
 TEST(YCbCrConstants, WithoutColourManagementTheGamutIsIdentityAndTheCurvesLinear) {
