@@ -9,6 +9,8 @@
 
 #include "foundation/ftypes.h"
 
+#include <objbase.h>
+
 #include <atomic>
 #include <cstring>
 #include <type_traits>
@@ -65,9 +67,16 @@ class FUID {
   }
   virtual ~FUID() {}
 
-  // Asks the system for a fresh GUID. Returns false and keeps the old bytes
-  // when the system cannot make one.
-  bool generate();
+  // Asks the system for a fresh GUID (CoCreateGuid: a host that calls this
+  // links ole32). Returns false and keeps the old bytes when the system
+  // cannot make one.
+  bool generate() {
+    GUID guid;
+    if (CoCreateGuid(&guid) != S_OK) return false;
+    static_assert(sizeof(guid) == sizeof(data), "a GUID is 16 bytes");
+    std::memcpy(data, &guid, sizeof(data));
+    return true;
+  }
 
   bool operator==(const FUID& other) const { return fuidBytesEqual(data, other.data); }
   bool operator!=(const FUID& other) const { return !(*this == other); }
@@ -101,7 +110,11 @@ class FUnknown {
 };
 
 // Interlocked add: adds delta to value and returns the new value.
-int32 atomicAdd(int32& value, int32 delta);
+inline int32 atomicAdd(int32& value, int32 delta) {
+  static_assert(sizeof(LONG) == sizeof(int32), "LONG is 32 bits on Windows");
+  const LONG old = InterlockedExchangeAdd(reinterpret_cast<volatile LONG*>(&value), LONG(delta));
+  return int32(uint32(old) + uint32(delta));
+}
 
 // The owning interface pointer: holds at most one reference, released on
 // destruction. Construction and assignment from a raw pointer adopt the

@@ -1,16 +1,18 @@
-// The demo's recording: the scene recorded on one back end, saved as XML,
-// loaded onto another back end and replayed there into a PNG file.
+// The demo's recording: the scene recorded while one back end draws it, saved
+// as XML, loaded onto every other back end and replayed there.
 #pragma once
 
-#include "graphics/interfaces/drawlith.h"
+#include "examples/demo/back_end_pictures.h"
+
+#include <vector>
 
 namespace DemoHost {
 
-// Records the scene while the Direct2D back end draws it
-// (drawlith_demo_recorded.png), saves the recording
-// (drawlith_demo_recording.xml), loads it onto the GDI+ back end and saves
-// the replay (drawlith_demo_replay.png). Prints what happened; returns
-// whether every file was written.
-bool saveRecordingDemo(CreateGraphicsFactory2Function create2);
+// Records the scene while the back end named `recording` draws it straight,
+// saves the recording (drawlith_demo_recording.xml), and on every other back
+// end loads it, replays it (drawlith_demo_replay_<suffix>.png) and prints how
+// many pixels differ from that back end's straight picture. Returns whether
+// the recording was saved and every replay was drawn and saved.
+bool recordAndReplay(std::vector<BackEndPicture>& pictures, const char* recording);
 
 }  // namespace DemoHost

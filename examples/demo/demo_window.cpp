@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using namespace Malvor;
@@ -53,13 +54,15 @@ class HostDirtyRects : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<Ref
 class ScenePainter
     : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IWindowSwapChainPaintCallback>> {
  public:
+  explicit ScenePainter(SceneResources resources) : resources(std::move(resources)) {}
   ResultCode onPaint(IDrawDevice* device, IDirtyRectList* requested, IDirtyRectList* painted) override {
-    drawScene(device);
+    drawScene(device, resources);
     for (int32 i = 0; i < requested->getCount(); ++i) painted->addRect(requested->getRect(uint32(i)));
     ++paints;
     return S_OK;
   }
   int paints = 0;
+  SceneResources resources;
 };
 
 struct WindowState {
@@ -131,7 +134,7 @@ bool showSceneWindow(IFactory2* factory, unsigned seconds) {
     return false;
   }
   WindowState state;
-  state.painter = IPtr<ScenePainter>(new ScenePainter);
+  state.painter = IPtr<ScenePainter>(new ScenePainter(makeSceneResources(factory)));
   state.swapChain = IPtr<IWindowSwapChain>(direct2D->createWindowSwapChain(window));
   if (!state.swapChain) {
     std::printf("  window: no swap chain for it\n");

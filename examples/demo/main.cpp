@@ -1,13 +1,17 @@
 // The demo host: loads drawlith.dll like any application would, finds both
-// exported functions, reports what every back-end name gives, saves a scene
-// drawn with the Direct2D back end as a PNG file, and shows the scene in a
-// window painted through the default back end.
+// exported functions and reports what every back-end name gives. It then
+// draws one scene (lines, shapes, a path, a gradient, text and a bitmap
+// through a filter) on each of the four back ends into its own PNG file,
+// records the scene on the Direct2D back end, replays the recording on every
+// other back end and prints how far each replay differs from drawing the
+// same calls straight. Last it shows the scene in a window painted through
+// the default back end.
 //
 // The window closes itself after three seconds; run with --keep-open to keep
 // it until it is closed.
+#include "examples/demo/back_end_pictures.h"
 #include "examples/demo/demo_recording.h"
 #include "examples/demo/demo_window.h"
-#include "examples/demo/scene_png.h"
 #include "graphics/interfaces/drawlith.h"
 #include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/oldcompat.h"
@@ -40,11 +44,14 @@ int main(int argc, char** argv) {
   }
 
   int result = 0;
-  if (auto* d2d = static_cast<Graphics::IFactory2*>(create2(fuidData(Graphics::IFactory2::iid), "D2D"))) {
-    if (!DemoHost::saveScenePng(d2d, L"drawlith_demo.png")) result = 1;
-    d2d->release();
+  {
+    std::printf("the scene on every back end:\n");
+    std::vector<DemoHost::BackEndPicture> pictures = DemoHost::drawOnEveryBackEnd(create2);
+    for (const DemoHost::BackEndPicture& picture : pictures)
+      if (!picture.straight) result = 1;
+    std::printf("the scene recorded and replayed:\n");
+    if (!DemoHost::recordAndReplay(pictures, "D2D")) result = 1;
   }
-  if (!DemoHost::saveRecordingDemo(create2)) result = 1;
   if (auto* standard = static_cast<Graphics::IFactory2*>(create2(fuidData(Graphics::IFactory2::iid), "default"))) {
     if (!DemoHost::showSceneWindow(standard, keepOpen ? 0 : 3)) result = 1;
     standard->release();

@@ -2,13 +2,10 @@
 
 #include "examples/demo/host_file_stream.h"
 #include "examples/demo/host_object_list.h"
-#include "examples/demo/scene.h"
-#include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/codec.h"
-#include "graphics/interfaces/drawdevice.h"
 
-#include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 using namespace Malvor;
@@ -32,47 +29,37 @@ IPtr<IBitmapCodec> findEncoder(IBitmapFactory* bitmaps, const wchar_t* extension
 
 }  // namespace
 
-bool saveDrawingPng(IFactory2* factory, const std::function<void(IDrawDevice*)>& draw, const wchar_t* path,
-                    const char* what) {
-  IBitmapFactory* bitmaps = factory->getBitmapFactory();
-  QueryPtr<IBitmapFactoryWin> windowsBitmaps(bitmaps);
-  QueryPtr<IFactoryWin> windowsFactory(factory);
-  if (!windowsBitmaps || !windowsFactory) {
-    std::printf("  %s: this factory has no Windows bitmap factory\n", what);
-    return false;
-  }
-
-  // The picture is drawn into a DIB section through a device-context device.
-  BITMAPINFO info = {};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = kSceneWidth;
-  info.bmiHeader.biHeight = -kSceneHeight;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP dib = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ previous = SelectObject(dc, dib);
-  if (IDrawDevice* device = windowsFactory->createDrawDeviceHDC(dc, {0, 0, kSceneWidth, kSceneHeight}, 0)) {
-    draw(device);
-    device->release();  // finishes the drawing
-  } else {
-    std::printf("  %s: no draw device for a device context; the picture stays blank\n", what);
-  }
-  SelectObject(dc, previous);
-  DeleteDC(dc);
-
-  IPtr<IBitmap> picture(windowsBitmaps->createBitmapFromHBITMAP(dib));
-  DeleteObject(dib);
-  IPtr<IBitmapCodec> png = findEncoder(bitmaps, L"png");
-  IPtr<IBitmapEncoder> encoder(png ? png->createEncoder() : nullptr);
-  IPtr<FileStream> file(FileStream::create(path));
-  bool saved = picture && encoder && file && encoder->addFrame(picture, nullptr) == S_OK &&
-               encoder->commit(file) == S_OK;
-  std::printf("  %s: %s %ls\n", what, saved ? "saved as" : "could not be saved as", path);
-  return saved;
+IPtr<IBitmap> drawPicture(IFactory2* factory, const std::function<void(IDrawDevice*)>& draw) {
+  IPtr<IBitmap> picture(factory->getBitmapFactory()->createBitmap({kSceneWidth, kSceneHeight}));
+  if (!picture) return nullptr;
+  IPtr<IDrawDevice> device(factory->createBitmapDrawDevice(picture));
+  if (!device) return nullptr;
+  draw(device);
+  return picture;  // the device's release finishes the drawing
 }
 
-bool saveScenePng(IFactory2* factory, const wchar_t* path) { return saveDrawingPng(factory, drawScene, path, "scene"); }
+long countDifferentPixels(IBitmap* a, IBitmap* b) {
+  if (!a || !b) return -1;
+  const Geometry::VSize<double> size = a->getSize(), other = b->getSize();
+  if (size.width != other.width || size.height != other.height) return -1;
+  IPtr<IBitmapPixelAccessor> pixelsA(a->lockPixels(0)), pixelsB(b->lockPixels(0));
+  if (!pixelsA || !pixelsB || pixelsA->getPixelFormat() != pixelsB->getPixelFormat()) return -1;
+  long different = 0;
+  for (uint32 y = 0; y < uint32(size.height); ++y) {
+    const uint8* rowA = pixelsA->getRow(y);
+    const uint8* rowB = pixelsB->getRow(y);
+    if (!rowA || !rowB) return -1;
+    for (uint32 x = 0; x < uint32(size.width); ++x)
+      if (std::memcmp(rowA + 4 * x, rowB + 4 * x, 4) != 0) ++different;
+  }
+  return different;
+}
+
+bool savePng(IFactory2* factory, IBitmap* picture, const wchar_t* path) {
+  IPtr<IBitmapCodec> png = findEncoder(factory->getBitmapFactory(), L"png");
+  IPtr<IBitmapEncoder> encoder(png ? png->createEncoder() : nullptr);
+  IPtr<FileStream> file(FileStream::create(path));
+  return picture && encoder && file && encoder->addFrame(picture, nullptr) == S_OK && encoder->commit(file) == S_OK;
+}
 
 }  // namespace DemoHost

@@ -1,8 +1,10 @@
-// The demo's picture: a small scene drawn with a factory's draw device into
-// a bitmap and saved as a PNG file through the factory's own encoder.
+// Pictures of the demo: drawn by a factory's own bitmap device into a bitmap
+// of that factory, compared pixel by pixel, and saved as PNG files through
+// the factory's own encoder.
 #pragma once
 
 #include "examples/demo/scene.h"
+#include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/drawdevice.h"
 #include "graphics/interfaces/factory.h"
 
@@ -10,16 +12,16 @@
 
 namespace DemoHost {
 
-// Lets draw paint a kSceneWidth x kSceneHeight picture through a
-// device-context device of factory and writes it to path as PNG through the
-// factory's own encoder. Prints what happened, naming it `what`; returns
-// whether the file was written.
-bool saveDrawingPng(Malvor::Graphics::IFactory2* factory,
-                    const std::function<void(Malvor::Graphics::IDrawDevice*)>& draw, const wchar_t* path,
-                    const char* what);
+// A new kSceneWidth x kSceneHeight bitmap of the factory painted by draw,
+// or null when the factory cannot make one.
+Malvor::IPtr<Malvor::Graphics::IBitmap> drawPicture(
+    Malvor::Graphics::IFactory2* factory, const std::function<void(Malvor::Graphics::IDrawDevice*)>& draw);
 
-// Draws the scene with factory and writes it to path. Prints what happened;
-// returns whether the file was written.
-bool saveScenePng(Malvor::Graphics::IFactory2* factory, const wchar_t* path);
+// The number of pixels whose colour differs between the two pictures, or -1
+// when either cannot be read or their sizes differ.
+long countDifferentPixels(Malvor::Graphics::IBitmap* a, Malvor::Graphics::IBitmap* b);
+
+// Writes the picture to path as PNG through the factory's own encoder.
+bool savePng(Malvor::Graphics::IFactory2* factory, Malvor::Graphics::IBitmap* picture, const wchar_t* path);
 
 }  // namespace DemoHost

@@ -62,10 +62,20 @@ class IFactoryWin : public FUnknown {
   // (a rectangle whose width or height is not above 0 stands for the whole
   // window). The Direct2D factories return null.
   virtual IDrawDevice* createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) = 0;
-  // Slot 4: a new device drawing into the device context over rect. With
-  // flags bit 0 set the device takes over dc and deletes it when it ends.
-  // The GDI device clips to rect (device pixels) and puts user space's
-  // origin at its top-left corner; the GDI+ device does not use rect.
+  // Slot 4: a new device drawing into the device context over rect, or
+  // null. Flags:
+  // - bit 0: the device takes over dc and deletes it when it ends. When
+  //   creation fails (null) the device context stays the caller's to delete.
+  // - bit 1 (Direct2D only; GDI and GDI+ ignore it): offscreen mode. The
+  //   device draws into a bitmap of rect's size without alpha, cleared at the
+  //   start, and never into dc, which it neither draws to nor deletes (bit 0
+  //   then has no effect). Null for a rect without a positive width and
+  //   height.
+  // Direct2D binds its target to dc over rect (null for a rect of height not
+  // above 0). The GDI device clips to rect (device pixels) and puts user
+  // space's origin at its top-left corner; so does the GDI+ device when rect
+  // has a positive width and height, and otherwise it draws onto the whole
+  // device context at its own origin.
   virtual IDrawDevice* createDrawDeviceHDC(HDC dc, const Geometry::VRect<double>& rect, uint32 flags) = 0;
   // Slot 5: a new device kept for the window and driven by the caller's
   // beginDraw and endDraw. The GDI and GDI+ factories return null.

@@ -22,10 +22,19 @@ class IFontCollection : public FUnknown {
   // Slot 5: the family of that name (borrowed), or null when absent.
   virtual IFontDescription* findFamily(const char16* name) = 0;
   // Slot 6: adds private fonts from the files of the host's list (an
-  // IFontFileList, below) whose extension is "ttf" or "otf" (any case); their
-  // families follow the ones already there. E_INVALIDARG for a null list.
-  // When no file could be used the collection is unchanged and the Direct2D
-  // back ends still answer S_OK; the GDI+ back end answers S_FALSE.
+  // IFontFileList, below) whose extension is "ttf" or "otf" (any case).
+  // E_INVALIDARG for a null list. By back end:
+  // - Direct2D ("DComp", "D2D"): the new families follow the ones already
+  //   there. S_OK also when no file could be used (the collection is then
+  //   unchanged).
+  // - GDI+: the new families follow the ones already there; S_FALSE, with
+  //   the collection unchanged, when no file could be used.
+  // - GDI: the fonts are added for this process only, and the list is also
+  //   handed to the font collection of the GDI+ factory inside the GDI
+  //   factory. The families are then read anew and the whole collection is sorted by name
+  //   (UTF-16 code-unit order), so earlier families may move to other
+  //   indexes; S_FALSE, with the collection unchanged, when no file could be
+  //   used.
   // The collection may keep a reference to the list while the platform
   // enumerates its files.
   virtual ResultCode addFontFiles(FUnknown* fileList) = 0;

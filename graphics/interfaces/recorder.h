@@ -54,13 +54,35 @@ class IDrawData : public FUnknown {
 };
 
 // The recording draw device: slots 0 to 26 are those of IDrawDevice.
+//
+// A recording holds the bitmaps, fonts, paths, gradients and line and
+// rectangle batches it was given by reference, and describes them only when
+// it is written or handed over. So a bitmap drawn into after it was drawn
+// here is saved with its new pixels, and a line batch drawn with one line
+// and then given a second replays two lines at both of its draws.
+//
+// Numbers are saved as text: a single number (a pen width, an alpha, a font
+// height) keeps 6 significant digits; points, rectangles, sizes, matrices,
+// line styles and mesh coordinates keep 6 decimals.
 class IDrawRecorder : public IDrawDevice {
  public:
-  // Slot 27: hands the recording so far to the draw data. The context must
-  // answer IResourceFactory.
+  // Slot 27: hands the recording so far to the draw data, which must be the
+  // library's own (createDrawData): its commands, and its bitmaps, fonts,
+  // paths and gradients as these very objects. The recorder then starts a
+  // new recording: later commands go into it, and a later getDrawData or
+  // writeRecording holds only them. E_INVALIDARG for other draw data or a
+  // context that does not answer IResourceFactory.
   virtual ResultCode getDrawData(IDrawData* target, FUnknown* context) = 0;
-  // Slot 28: writes the recording so far to the stream as XML. The context
-  // must answer IResourceFactory.
+  // Slot 28: writes the recording so far (since creation or the last
+  // getDrawData) to the stream as XML, bitmaps as PNG images encoded through
+  // the bitmap factory of the factory given to createRecorder; the recording
+  // goes on, and a later write holds it all again. A font is
+  // saved as its family name, size and style; one that cannot be described
+  // (a face without a family) or whose family the loading factory lacks is
+  // loaded as no font, and its text is not drawn on replay. E_INVALIDARG for
+  // a null stream, a context that does not answer IResourceFactory, or a
+  // recorder made without a factory or whose factory offers no PNG encoder;
+  // E_FAIL when the stream cannot be written.
   virtual ResultCode writeRecording(IBStream* stream, FUnknown* context) = 0;
 
   MALVOR_DECLARE_IID("{966AFF33-DF59-4C3B-8CA4-AC5EE21D23AC}");
