@@ -3,7 +3,7 @@
 #include "examples/demo/platform_notes.h"
 #include "examples/demo/scene_png.h"
 #include "graphics/interfaces/bitmapfactory.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 
 #include <cstdio>
 #include <cstring>
