@@ -42,6 +42,11 @@ TEST(GdiPlusSnapping, AliasedAndAntialiasedLines) {
       {false, false, 1, {10, 10}, {0.7, 10.2}, 0, 10, 9.5f, 10},  // ends ordered, floored
       {false, false, 1, {3, 8}, {3, 0}, 3, 0, 3, 7.5f},         // vertical
       {false, false, 1, {1.5, 2.5}, {7.5, 9.5}, 1, 2, 7, 9},    // diagonal: floored only
+      // Ordered as the GDI device orders them, whichever way round.
+      {false, false, 1, {0, 10.6}, {10, 10.2}, 0, 10, 9.5f, 10},
+      {false, false, 1, {10, 10.2}, {0, 10.6}, 0, 10, 9.5f, 10},
+      {false, false, 1, {10.2, 0}, {10.1, 20}, 10, 0, 10, 19.5f},
+      {false, false, 1, {10.1, 20}, {10.2, 0}, 10, 0, 10, 19.5f},
       {true, false, 1, {0.25, 10.75}, {9.5, 10.75}, 0.25f, 10.75f, 9.5f, 10.75f},
   };
   for (const Case& c : cases) {
