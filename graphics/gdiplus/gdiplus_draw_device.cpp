@@ -131,8 +131,17 @@ ResultCode GdiPlusDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, cons
   GdiPlusNativePath* native = gdiPlusPath ? gdiPlusPath->getGdiplusPath() : nullptr;
   if (!native) return E_INVALIDARG;
   if (matrix) applyWorldTransform(*matrix);
-  // GDI+ fills by the path's own fill mode.
-  if (drawMode & kDrawFill) drawing->track(GdipFillPath(g(), brush.get(), native->get()));
+  // GDI+ fills by the path's own fill mode unless the even-odd rule is asked
+  // for, which fills on its own as on the other back ends.
+  if (drawMode & kDrawEvenOdd) {
+    FillMode own = FillModeWinding;
+    native->track(GdipGetPathFillMode(native->get(), &own));
+    native->track(GdipSetPathFillMode(native->get(), FillModeAlternate));
+    drawing->track(GdipFillPath(g(), brush.get(), native->get()));
+    native->track(GdipSetPathFillMode(native->get(), own));
+  } else if (drawMode & kDrawFill) {
+    drawing->track(GdipFillPath(g(), brush.get(), native->get()));
+  }
   if (drawMode & kDrawFrame) drawing->track(GdipDrawPath(g(), pen.get(), native->get()));
   if (matrix) applyWorldTransform(transform);
   return S_OK;

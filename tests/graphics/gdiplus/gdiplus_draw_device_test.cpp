@@ -395,3 +395,26 @@ TEST_F(GdiPlusDrawing, PathsFillByTheirOwnRuleUnderTheirMatrix) {
   EXPECT_EQ("........####....", row(1));
   EXPECT_EQ("##..............", row(10));
 }
+
+// kDrawEvenOdd fills by the even-odd rule, on its own as on the other back
+// ends, and leaves the path its own rule for later fills.
+TEST_F(GdiPlusDrawing, TheEvenOddRuleLeavesTheInnerFigureEmpty) {
+  IPtr<IGraphicsPath> path(factory->createGraphicsPath());
+  {
+    IPtr<IGraphicsPathAccessor> edit(path->beginEdit());
+    for (double inset : {0.0, 2.0}) {
+      edit->beginFigure({inset, inset}, true);
+      edit->addLine({8 - inset, inset});
+      edit->addLine({8 - inset, 8 - inset});
+      edit->addLine({inset, 8 - inset});
+      edit->closeFigure(true);
+    }
+  }
+  paint(24, 8, [&](IDrawDevice* d) {
+    EXPECT_EQ(S_OK, d->drawPath(path.get(), kDrawEvenOdd, nullptr));
+    Geometry::VTransform<double> moved;
+    moved.dx = 16;
+    EXPECT_EQ(S_OK, d->drawPath(path.get(), kDrawFill, &moved));
+  });
+  EXPECT_EQ("##....##........########", row(4));
+}
