@@ -285,8 +285,25 @@ ResultCode GdiPlusDrawDevice::setPenColor(ColorARGB color) {
 ResultCode GdiPlusDrawDevice::setPenWidth(double width) {
   penWidth = truncateToInt(width);
   pen.track(GdipSetPenWidth(pen.get(), REAL(width)));
+  if (lineStyle.dashCount > 0) applyDashes();
   pen.track(GdipSetPenMode(pen.get(), PenAlignmentCenter));
   return S_OK;
+}
+
+void GdiPlusDrawDevice::applyDashes() {
+  REAL width = 1.0f;
+  pen.track(GdipGetPenWidth(pen.get(), &width));
+  // A pen without width still inks one pixel.
+  const double unit = width > 0 ? double(width) : 1.0;
+  pen.track(GdipSetPenDashOffset(pen.get(), REAL(lineStyle.dashOffset / unit)));
+  const uint32 dashes = std::min<uint32>(lineStyle.dashCount, LineStyle::kMaxDashes);
+  if (dashes == 0) {
+    pen.track(GdipSetPenDashStyle(pen.get(), DashStyleSolid));
+    return;
+  }
+  REAL lengths[LineStyle::kMaxDashes];
+  for (uint32 i = 0; i < dashes; ++i) lengths[i] = REAL(lineStyle.dashLengths[i] / unit);
+  pen.track(GdipSetPenDashArray(pen.get(), lengths, INT(dashes)));
 }
 
 ResultCode GdiPlusDrawDevice::setLineStyle(const LineStyle& style) {
@@ -301,15 +318,7 @@ ResultCode GdiPlusDrawDevice::setLineStyle(const LineStyle& style) {
                                                           : LineJoinMiter;
   pen.track(GdipSetPenLineJoin(pen.get(), join));
   pen.track(GdipSetPenMiterLimit(pen.get(), REAL(style.miterLimit)));
-  pen.track(GdipSetPenDashOffset(pen.get(), REAL(style.dashOffset)));
-  const uint32 dashes = std::min<uint32>(style.dashCount, LineStyle::kMaxDashes);
-  if (dashes > 0) {
-    REAL lengths[LineStyle::kMaxDashes];
-    for (uint32 i = 0; i < dashes; ++i) lengths[i] = REAL(style.dashLengths[i]);
-    pen.track(GdipSetPenDashArray(pen.get(), lengths, INT(dashes)));
-  } else {
-    pen.track(GdipSetPenDashStyle(pen.get(), DashStyleSolid));
-  }
+  applyDashes();
   pen.track(GdipSetPenMode(pen.get(), PenAlignmentCenter));
   return S_OK;
 }

@@ -418,3 +418,25 @@ TEST_F(GdiPlusDrawing, TheEvenOddRuleLeavesTheInnerFigureEmpty) {
   });
   EXPECT_EQ("##....##........########", row(4));
 }
+
+// Dash lengths are user units at every pen width, set before or after the
+// style.
+TEST_F(GdiPlusDrawing, DashesKeepTheirLengthInUserUnits) {
+  LineStyle style;
+  style.dashCount = 2;
+  style.dashLengths[0] = 4;
+  style.dashLengths[1] = 2;
+  for (bool widthFirst : {true, false}) {
+    SCOPED_TRACE(widthFirst);
+    paint(40, 16, [&](IDrawDevice* d) {
+      if (widthFirst) d->setPenWidth(3);
+      d->setLineStyle(style);
+      if (!widthFirst) d->setPenWidth(3);
+      EXPECT_EQ(S_OK, d->drawLine({0, 8}, {36, 8}));
+    });
+    const std::string inked = row(8);
+    int dashes = 0;
+    for (size_t x = 0; x < inked.size(); ++x) dashes += inked[x] == '#' && (x == 0 || inked[x - 1] == '.');
+    EXPECT_EQ(6, dashes) << inked;
+  }
+}
