@@ -22,6 +22,16 @@ uint32 alphaOf(ColorARGB color) { return color >> 24; }
 
 bool isUnclipped(const Geometry::VRect<double>& clip) { return clip.width == 0 && clip.height == 0; }
 
+// The part of clip inside limit. Nothing left keeps a height, so that it is
+// not taken for no clip at all.
+Geometry::VRect<double> clipWithin(const Geometry::VRect<double>& clip, const Geometry::VRect<double>& limit) {
+  const double left = std::max(clip.x, limit.x), top = std::max(clip.y, limit.y);
+  const double right = std::min(clip.x + clip.width, limit.x + limit.width);
+  const double bottom = std::min(clip.y + clip.height, limit.y + limit.height);
+  if (!(right > left) || !(bottom > top)) return {left, top, 0, 1};
+  return {left, top, right - left, bottom - top};
+}
+
 int32 floorToInt(double v) { return truncToInt(std::floor(v)); }
 int32 ceilToInt(double v) { return truncToInt(std::ceil(v)); }
 
@@ -194,16 +204,6 @@ void GdiDrawDevice::applyWorldTransform() {
 ResultCode GdiDrawDevice::setClip(const Geometry::VRect<double>& rect) {
   applyClip(Geometry::VTransform<double>::transformBounds(rect, current.transform), false);
   return S_OK;
-}
-
-// The part of clip inside limit. Nothing left keeps a height, so that it is
-// not taken for no clip at all.
-static Geometry::VRect<double> clipWithin(const Geometry::VRect<double>& clip, const Geometry::VRect<double>& limit) {
-  const double left = std::max(clip.x, limit.x), top = std::max(clip.y, limit.y);
-  const double right = std::min(clip.x + clip.width, limit.x + limit.width);
-  const double bottom = std::min(clip.y + clip.height, limit.y + limit.height);
-  if (!(right > left) || !(bottom > top)) return {left, top, 0, 1};
-  return {left, top, right - left, bottom - top};
 }
 
 // A restored state without clip gets the limit back; any other clip is kept

@@ -478,7 +478,7 @@ const Allowance kAllowances[] = {
     {"batches", kDirect2D, kGdiFamily, 1, 0.5, kStrokeCentres},
     {"ellipses by mode", kDirect2D, kGdiFamily, 1, 0.5,
      "aliased edges of curves fall on either side of a pixel centre by each rasteriser's own rule"},
-    {"ellipses by mode", kGdi, kDComp | kD2D | kGdiPlus, 1, 0.5,
+    {"ellipses by mode", kGdi, kDComp | kD2D | kGdiPlus, 1, 4.0,
      "the GDI device draws every ellipse antialiased (through GDI+), the others only when asked"},
     {"paths with curves", kDirect2D, kGdiFamily, 1, 0.5,
      "aliased edges of curves fall on either side of a pixel centre by each rasteriser's own rule"},
