@@ -237,11 +237,12 @@ ResultCode D2DDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Ge
   }
   if (drawMode & (kDrawFill | kDrawEvenOdd)) renderTarget->FillGeometry(geometry.Get(), state.fillBrush.Get(), nullptr);
   if (drawMode & kDrawFrame) {
-    if (!native->hasOnlyClosedFigures()) {
-      renderTarget->DrawGeometry(geometry.Get(), state.penBrush.Get(), state.penWidth, state.strokeStyle.Get());
-    } else if (ComPtr<ID2D1PathGeometry> outline = makeOutlineGeometry(geometry.Get())) {
-      renderTarget->DrawGeometry(outline.Get(), state.penBrush.Get(), state.penWidth, state.strokeStyle.Get());
-    }
+    // Closed figures are stroked along their outline; where the platform
+    // cannot make one, the figures themselves still get their frame.
+    ComPtr<ID2D1PathGeometry> outline;
+    if (native->hasOnlyClosedFigures()) outline = makeOutlineGeometry(geometry.Get());
+    ID2D1Geometry* stroked = outline ? static_cast<ID2D1Geometry*>(outline.Get()) : geometry.Get();
+    renderTarget->DrawGeometry(stroked, state.penBrush.Get(), state.penWidth, state.strokeStyle.Get());
   }
   return S_OK;
 }

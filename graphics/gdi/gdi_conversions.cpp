@@ -49,7 +49,10 @@ bool clipLineToRange(int32 line[4], int32 lo, int32 hi) {
 
 void toGdiLine(const Geometry::VPoint<double>& p1, const Geometry::VPoint<double>& p2, POINT out[2]) {
   Geometry::VPoint<double> nearEnd = p1, farEnd = p2;
-  if (p1.x > p2.x || (!(p1.x > p2.x) && p1.y > p2.y)) std::swap(nearEnd, farEnd);
+  // Ordered along the axis whose far end is rounded up, so that a line
+  // inks the same pixels drawn either way round.
+  const bool vertical = truncToInt(p1.x) == truncToInt(p2.x);
+  if (vertical ? p1.y > p2.y : p1.x > p2.x) std::swap(nearEnd, farEnd);
   out[0] = toPOINT(nearEnd);
   out[1] = toPOINT(farEnd);
   if (out[0].y == out[1].y) out[1].x = truncToInt(std::ceil(farEnd.x));

@@ -26,7 +26,8 @@ Geometry::VRect<int32> clampRectToRange(const Geometry::VRect<double>& rect, int
 // nothing of it remains.
 bool clipLineToRange(int32 line[4], int32 lo, int32 hi);
 
-// The ends of a line in the order GDI draws them, truncated, with the far
+// The ends of a line in the order GDI draws them (top to bottom when their
+// truncated x are equal, else left to right), truncated, with the far
 // end of a horizontal or vertical line moved to the next whole pixel so that
 // GDI, which leaves out the last pixel, still draws up to it.
 void toGdiLine(const Geometry::VPoint<double>& p1, const Geometry::VPoint<double>& p2, POINT out[2]);

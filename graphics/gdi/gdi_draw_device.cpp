@@ -22,6 +22,16 @@ uint32 alphaOf(ColorARGB color) { return color >> 24; }
 
 bool isUnclipped(const Geometry::VRect<double>& clip) { return clip.width == 0 && clip.height == 0; }
 
+// The part of clip inside limit. Nothing left keeps a height, so that it is
+// not taken for no clip at all.
+Geometry::VRect<double> clipWithin(const Geometry::VRect<double>& clip, const Geometry::VRect<double>& limit) {
+  const double left = std::max(clip.x, limit.x), top = std::max(clip.y, limit.y);
+  const double right = std::min(clip.x + clip.width, limit.x + limit.width);
+  const double bottom = std::min(clip.y + clip.height, limit.y + limit.height);
+  if (!(right > left) || !(bottom > top)) return {left, top, 0, 1};
+  return {left, top, right - left, bottom - top};
+}
+
 int32 floorToInt(double v) { return truncToInt(std::floor(v)); }
 int32 ceilToInt(double v) { return truncToInt(std::ceil(v)); }
 
@@ -196,8 +206,12 @@ ResultCode GdiDrawDevice::setClip(const Geometry::VRect<double>& rect) {
   return S_OK;
 }
 
-void GdiDrawDevice::applyClip(const Geometry::VRect<double>& deviceClip, bool removeWhenNone) {
+// A restored state without clip gets the limit back; any other clip is kept
+// within it.
+void GdiDrawDevice::applyClip(const Geometry::VRect<double>& requested, bool removeWhenNone) {
   releaseGdiPlusHelper();
+  Geometry::VRect<double> deviceClip = requested;
+  if (clipLimited) deviceClip = removeWhenNone && isUnclipped(requested) ? clipLimit : clipWithin(requested, clipLimit);
   current.clip = deviceClip;
   if (removeWhenNone && isUnclipped(deviceClip)) {
     SelectClipRgn(drawingDC, nullptr);
@@ -493,6 +507,14 @@ IDrawDevice* GdiDrawDeviceWithDeviceRect::create(HDC dc, const Geometry::VRect<d
   device->savedTargetState = SaveDC(dc);
   device->previousFont = GetCurrentObject(dc, OBJ_FONT);
   device->savedStates.push_back(device->current);
+  // A rectangle without whole pixels stands for the whole DC at its own
+  // origin, as on the GDI+ back end.
+  if (truncToInt(deviceRect.width) <= 0 || truncToInt(deviceRect.height) <= 0) {
+    device->origin = {};
+    return static_cast<IDrawDevice*>(device);
+  }
+  device->clipLimited = true;
+  device->clipLimit = deviceRect;
   device->applyClip(deviceRect, false);
   device->current.transform.dx += device->origin.x;
   device->current.transform.dy += device->origin.y;

@@ -102,12 +102,17 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   GdiDrawDevice(HDC target, HWND owner, HDC ownedDC, IFactory2* gdiPlus);
   ~GdiDrawDevice() override;
 
-  // Selects the clip (device pixels) into the drawing DC. An unclipped state
-  // removes the clip region when removeWhenNone is set.
+  // Selects the clip (device pixels) into the drawing DC, within the clip
+  // limit when there is one. An unclipped state removes the clip region when
+  // removeWhenNone is set, or selects the limit.
   void applyClip(const Geometry::VRect<double>& deviceClip, bool removeWhenNone);
   void applyWorldTransform();
 
   HDC drawingDC;
+  // Device pixels every clip is kept within (a device on part of a caller's
+  // DC); unset for the other devices.
+  bool clipLimited = false;
+  Geometry::VRect<double> clipLimit;
   // SaveDC's level of the state a window's or caller's DC had before the
   // device, restored at its end; 0 when none was saved.
   int savedTargetState = 0;
@@ -146,6 +151,10 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
   // The colour GDI is given for an opaque colour: on a bitmap device opaque
   // black becomes RGB 0, 0, 1 so that the alpha repair finds its pixels.
   ColorARGB gdiColor(ColorARGB color) const;
+
+  // The width GDI inks with the current pen: a pen of width 1 or less
+  // (0 included) still draws one pixel wide.
+  double inkedPenWidth() const { return current.penWidth >= 1.0 ? current.penWidth : 1.0; }
 
   // Alpha repair of the target bitmap.
   void addDirtyRect(int32 x, int32 y, int32 width, int32 height);

@@ -53,7 +53,7 @@ ResultCode GdiDrawDevice::drawLine(const Geometry::VPoint<double>& start, const 
   if (targetBitmap) {
     Geometry::VRect<double> drawn = {double(line[0].x), double(line[0].y), 0, 0};
     drawn.include({double(line[1].x), double(line[1].y)});
-    drawn.inflate(std::ceil(current.penWidth));
+    drawn.inflate(std::ceil(inkedPenWidth()));
     addDirtyBounds(drawn);
   }
   return S_OK;
@@ -110,7 +110,7 @@ ResultCode GdiDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 dr
                               {area.left, area.top}};
     Polyline(drawingDC, corners, 5);
     Geometry::VRect<double> framed = rect;
-    framed.inflate(current.penWidth);
+    framed.inflate(inkedPenWidth());
     addDirtyBounds(framed);
     return S_OK;
   }
@@ -311,9 +311,37 @@ ResultCode GdiDrawDevice::blitBitmap(IBitmap* bitmap, const RECT& source, const 
     addDirtyBounds(userDest);
   } else {
     flushDirtyRect();
-    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(alpha * 255), BYTE(opaqueGdi ? 0 : AC_SRC_ALPHA)};
-    GdiAlphaBlend(drawingDC, dest.left, dest.top, dest.right, dest.bottom, sourceDC, source.left, source.top,
-                  source.right, source.bottom, blend);
+    // AlphaBlend weighs the source's alpha bytes into the target's alpha
+    // even without AC_SRC_ALPHA: a source whose alpha means nothing (zero
+    // bytes) is blended from an opaque copy, or it would make the target
+    // translucent.
+    IPtr<IGdiBitmap> opaqueCopy;
+    HDC copyDC = nullptr;
+    HGDIOBJ copyPrevious = nullptr;
+    HDC from = sourceDC;
+    RECT area = source;
+    if (opaqueGdi && source.right > 0 && source.bottom > 0) {
+      opaqueCopy = IPtr<IGdiBitmap>(GdiBitmap::create(source.right, source.bottom));
+      copyDC = opaqueCopy && opaqueCopy->getHBITMAP() ? CreateCompatibleDC(drawingDC) : nullptr;
+      if (!copyDC) {
+        SelectObject(sourceDC, previous);
+        DeleteDC(sourceDC);
+        return S_FALSE;
+      }
+      copyPrevious = SelectObject(copyDC, opaqueCopy->getHBITMAP());
+      BitBlt(copyDC, 0, 0, source.right, source.bottom, sourceDC, source.left, source.top, SRCCOPY);
+      opaqueCopy->setAlphaValid(false);
+      opaqueCopy->validateAlpha();
+      from = copyDC;
+      area.left = area.top = 0;
+    }
+    const BLENDFUNCTION blend = {AC_SRC_OVER, 0, BYTE(alpha * 255), AC_SRC_ALPHA};
+    GdiAlphaBlend(drawingDC, dest.left, dest.top, dest.right, dest.bottom, from, area.left, area.top, area.right,
+                  area.bottom, blend);
+    if (copyDC) {
+      SelectObject(copyDC, copyPrevious);
+      DeleteDC(copyDC);
+    }
   }
   SelectObject(sourceDC, previous);
   DeleteDC(sourceDC);

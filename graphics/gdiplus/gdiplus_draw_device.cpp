@@ -131,8 +131,17 @@ ResultCode GdiPlusDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, cons
   GdiPlusNativePath* native = gdiPlusPath ? gdiPlusPath->getGdiplusPath() : nullptr;
   if (!native) return E_INVALIDARG;
   if (matrix) applyWorldTransform(*matrix);
-  // GDI+ fills by the path's own fill mode.
-  if (drawMode & kDrawFill) drawing->track(GdipFillPath(g(), brush.get(), native->get()));
+  // GDI+ fills by the path's own fill mode unless the even-odd rule is asked
+  // for, which fills on its own as on the other back ends.
+  if (drawMode & kDrawEvenOdd) {
+    FillMode own = FillModeWinding;
+    native->track(GdipGetPathFillMode(native->get(), &own));
+    native->track(GdipSetPathFillMode(native->get(), FillModeAlternate));
+    drawing->track(GdipFillPath(g(), brush.get(), native->get()));
+    native->track(GdipSetPathFillMode(native->get(), own));
+  } else if (drawMode & kDrawFill) {
+    drawing->track(GdipFillPath(g(), brush.get(), native->get()));
+  }
   if (drawMode & kDrawFrame) drawing->track(GdipDrawPath(g(), pen.get(), native->get()));
   if (matrix) applyWorldTransform(transform);
   return S_OK;
@@ -276,8 +285,25 @@ ResultCode GdiPlusDrawDevice::setPenColor(ColorARGB color) {
 ResultCode GdiPlusDrawDevice::setPenWidth(double width) {
   penWidth = truncateToInt(width);
   pen.track(GdipSetPenWidth(pen.get(), REAL(width)));
+  if (lineStyle.dashCount > 0) applyDashes();
   pen.track(GdipSetPenMode(pen.get(), PenAlignmentCenter));
   return S_OK;
+}
+
+void GdiPlusDrawDevice::applyDashes() {
+  REAL width = 1.0f;
+  pen.track(GdipGetPenWidth(pen.get(), &width));
+  // A pen without width still inks one pixel.
+  const double unit = width > 0 ? double(width) : 1.0;
+  pen.track(GdipSetPenDashOffset(pen.get(), REAL(lineStyle.dashOffset / unit)));
+  const uint32 dashes = std::min<uint32>(lineStyle.dashCount, LineStyle::kMaxDashes);
+  if (dashes == 0) {
+    pen.track(GdipSetPenDashStyle(pen.get(), DashStyleSolid));
+    return;
+  }
+  REAL lengths[LineStyle::kMaxDashes];
+  for (uint32 i = 0; i < dashes; ++i) lengths[i] = REAL(lineStyle.dashLengths[i] / unit);
+  pen.track(GdipSetPenDashArray(pen.get(), lengths, INT(dashes)));
 }
 
 ResultCode GdiPlusDrawDevice::setLineStyle(const LineStyle& style) {
@@ -292,15 +318,7 @@ ResultCode GdiPlusDrawDevice::setLineStyle(const LineStyle& style) {
                                                           : LineJoinMiter;
   pen.track(GdipSetPenLineJoin(pen.get(), join));
   pen.track(GdipSetPenMiterLimit(pen.get(), REAL(style.miterLimit)));
-  pen.track(GdipSetPenDashOffset(pen.get(), REAL(style.dashOffset)));
-  const uint32 dashes = std::min<uint32>(style.dashCount, LineStyle::kMaxDashes);
-  if (dashes > 0) {
-    REAL lengths[LineStyle::kMaxDashes];
-    for (uint32 i = 0; i < dashes; ++i) lengths[i] = REAL(style.dashLengths[i]);
-    pen.track(GdipSetPenDashArray(pen.get(), lengths, INT(dashes)));
-  } else {
-    pen.track(GdipSetPenDashStyle(pen.get(), DashStyleSolid));
-  }
+  applyDashes();
   pen.track(GdipSetPenMode(pen.get(), PenAlignmentCenter));
   return S_OK;
 }

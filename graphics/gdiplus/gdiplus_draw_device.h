@@ -94,6 +94,9 @@ class GdiPlusDrawDevice : public FObject, public IDrawDevice, public IGdiPlusDra
   void applyWorldTransform(const Geometry::VTransform<double>& t);
   // Limits the clip to the device's bounds, when it has some.
   void intersectBounds();
+  // Gives the pen the line style's dash offset and lengths, which are in
+  // user units, in the pen widths GDI+ measures them in.
+  void applyDashes();
   void drawImageWithAlpha(Gdiplus::GpImage* image, const Gdiplus::Rect& source, const Gdiplus::Rect& dest,
                           double alpha);
   Gdiplus::GpGraphics* g() const { return drawing->get(); }

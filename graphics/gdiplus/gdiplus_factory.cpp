@@ -66,7 +66,10 @@ IDrawDevice* GdiPlusFactoryImpl::createBitmapDrawDevice(IBitmap* target) {
   return device;
 }
 
+// A null window would give a device on the screen, as GDI+ reads it; the GDI
+// factory refuses it too.
 IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) {
+  if (!window) return nullptr;
   Gdiplus::GpGraphics* graphics = nullptr;
   if (Gdiplus::DllExports::GdipCreateFromHWND(window, &graphics) != Gdiplus::Ok || !graphics) return nullptr;
   const Gdiplus::Rect r = toRect(updateRect);

@@ -58,7 +58,10 @@ double snapFarEnd(double farEnd, bool dashed) { return dashed ? std::ceil(farEnd
 GdiPlusLine snapLine(bool antialias, bool dashed, int32 penWidth, const Geometry::VPoint<double>& p1,
                      const Geometry::VPoint<double>& p2) {
   Geometry::VPoint<double> a = p1, b = p2;
-  if (a.x > b.x || (a.x == b.x && a.y > b.y)) std::swap(a, b);
+  // The GDI device's rule: ordered along the axis whose far end is snapped
+  // (top to bottom when the whole x are equal, else left to right).
+  const bool vertical = std::floor(a.x) == std::floor(b.x);
+  if (vertical ? a.y > b.y : a.x > b.x) std::swap(a, b);
   if (antialias) return {toPointF(a), toPointF(b)};
   double ax = std::floor(a.x), ay = std::floor(a.y), bx = std::floor(b.x), by = std::floor(b.y);
   const bool evenWidth = penWidth % 2 == 0;

@@ -18,7 +18,8 @@ struct GdiPlusLine {
   Gdiplus::GpPointF end;
 };
 
-// Orders the ends (left to right, else top to bottom). Antialiased lines
+// Orders the ends as the GDI device does (top to bottom when their whole x
+// are equal, else left to right). Antialiased lines
 // keep their coordinates; aliased ones are floored, and horizontal or
 // vertical ones end half a pixel short of their far end (at it when dashed)
 // and move by a pixel for an even pen width, so that GDI+ inks exactly the

@@ -39,11 +39,11 @@ class IDrawDevice : public FUnknown {
   virtual ResultCode drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) = 0;
   // Slot 5: the ellipse inscribed in the rectangle; drawMode as for drawRect.
   virtual ResultCode drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) = 0;
-  // Slot 6: the path, by kDrawFill, kDrawFrame and kDrawEvenOdd. On the
-  // Direct2D devices kDrawEvenOdd fills by the even-odd rule on its own, with
-  // or without kDrawFill (the gradient slots differ: there it only selects
-  // the rule). A matrix, when not null, replaces the device's transform for
-  // this call only.
+  // Slot 6: the path, by kDrawFill, kDrawFrame and kDrawEvenOdd.
+  // kDrawEvenOdd fills by the even-odd rule on its own, with or without
+  // kDrawFill (the gradient slots differ: there it only selects the rule).
+  // A matrix, when not null, replaces the device's transform for this call
+  // only.
   virtual ResultCode drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) = 0;
   // Slot 7: text laid out in the rectangle with the font, in the colour,
   // placed by the TextAlignment bits.

@@ -60,7 +60,8 @@ class IFactoryWin : public FUnknown {
  public:
   // Slot 3: a new short-lived device on the window over the update rectangle
   // (a rectangle whose width or height is not above 0 stands for the whole
-  // window). The Direct2D factories return null.
+  // window). The Direct2D factories return null; the GDI and GDI+ factories
+  // return null for a null window.
   virtual IDrawDevice* createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) = 0;
   // Slot 4: a new device drawing into the device context over rect, or
   // null. Flags:
@@ -72,10 +73,11 @@ class IFactoryWin : public FUnknown {
   //   then has no effect). Null for a rect without a positive width and
   //   height.
   // Direct2D binds its target to dc over rect (null for a rect of height not
-  // above 0). The GDI device clips to rect (device pixels) and puts user
-  // space's origin at its top-left corner; so does the GDI+ device when rect
-  // has a positive width and height, and otherwise it draws onto the whole
-  // device context at its own origin.
+  // above 0). The GDI and GDI+ devices clip to rect (device pixels), every
+  // clip set or restored later included, and put user space's origin at its
+  // top-left corner. On both, a rect whose width or height truncated to
+  // whole pixels is not above 0 stands for the whole device context at its
+  // own origin.
   virtual IDrawDevice* createDrawDeviceHDC(HDC dc, const Geometry::VRect<double>& rect, uint32 flags) = 0;
   // Slot 5: a new device kept for the window and driven by the caller's
   // beginDraw and endDraw. The GDI and GDI+ factories return null.

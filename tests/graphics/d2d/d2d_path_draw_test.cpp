@@ -1,10 +1,16 @@
 #include "graphics/d2d/d2d_path_geometry.h"
+#include "graphics/interfaces/bitmap.h"
+#include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/drawdevice.h"
+#include "graphics/interfaces/drawlith.h"
+#include "graphics/interfaces/font.h"
+#include "graphics/interfaces/ifactory.h"
 #include "graphics/interfaces/path.h"
 #include "tests/graphics/d2d/draw_device_fixture.h"
 #include "tests/graphics/d2d/recording_render_target.h"
 #include "tests/support/wine_detect.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace Malvor;
@@ -86,6 +92,58 @@ TEST_F(D2DPathDrawTest, AClosedPathIsFramedThroughItsOutline) {
   EXPECT_EQ(kRed, surface.pixel(25, 10));
   EXPECT_EQ(kBackground, surface.pixel(25, 25));
   EXPECT_EQ(0u, device->release());
+}
+
+// Where the platform makes no outline copy (Wine has none), the figures
+// themselves are stroked: the frame never goes missing.
+TEST_F(D2DPathDrawTest, AClosedPathAlwaysGetsItsFrame) {
+  IPermanentDrawDevice* device = beginRecordedDevice();
+  ASSERT_NE(nullptr, device);
+  EXPECT_EQ(S_OK, device->setPenColor(kRed));
+  EXPECT_EQ(S_OK, device->setPenWidth(2));
+  EXPECT_EQ(S_OK, device->drawPath(polygon({kSquare}, true).get(), kDrawFrame, nullptr));
+  EXPECT_EQ(S_OK, device->endDraw());
+  EXPECT_EQ(kRed, surface.pixel(25, 10));
+  EXPECT_EQ(kRed, surface.pixel(40, 25));
+  EXPECT_EQ(kBackground, surface.pixel(25, 25));
+  EXPECT_EQ(0u, device->release());
+}
+
+TEST(D2DTextPathDraw, TheFrameOfATextPathIsDrawn) {
+  for (const char* name : {"D2D", "DComp"}) {
+    SCOPED_TRACE(name);
+    IPtr<IFactory2> factory(static_cast<IFactory2*>(createGraphicsFactory2(fuidData(IFactory2::iid), name)));
+    ASSERT_TRUE(factory);
+    IFontDescription* family = factory->getFontCollection()->findFamily(L"Liberation Sans");
+    ASSERT_NE(nullptr, family);
+    IPtr<IFontFace> face(family->createFontFace(40, 0));
+    IPtr<IGraphicsPath> path(factory->createTextPath(L"O", face.get()));
+    ASSERT_TRUE(path);
+    IPtr<IBitmap> bitmap(factory->getBitmapFactory()->createBitmap({48, 48}));
+    ASSERT_TRUE(bitmap);
+    {
+      IPtr<IDrawDevice> device(factory->createBitmapDrawDevice(bitmap.get()));
+      ASSERT_TRUE(device);
+      device->setPenColor(0xFFFF0000);
+      device->setPenWidth(2);
+      EXPECT_EQ(S_OK, device->drawPath(path.get(), kDrawFrame, nullptr));
+    }
+    IPtr<IBitmapPixelAccessor> rows(bitmap->lockPixels(0));
+    ASSERT_TRUE(rows);
+    int red = 0;
+    for (uint32 y = 0; y < 48; ++y)
+      for (uint32 x = 0; x < 48; ++x) {
+        uint32 p;
+        std::memcpy(&p, rows->getRow(y) + 4 * x, 4);
+        red += p == 0xFFFF0000;
+      }
+    EXPECT_GT(red, 40);
+    rows.reset();
+    bitmap.reset();
+    path.reset();
+    face.reset();
+    EXPECT_EQ(0u, factory.detach()->release());
+  }
 }
 
 TEST_F(D2DPathDrawTest, AFullTurnArcFillsItsEllipse) {

@@ -52,6 +52,9 @@ TEST(GdiConversions, LineEndsAreOrderedAndReachTheFarPixel) {
       {{10.5, 3.2}, {2.2, 3.7}, {2, 3}, {11, 3}},  // horizontal, swapped by x
       {{4.0, 9.5}, {4.2, 1.0}, {4, 1}, {4, 10}},   // vertical, swapped by y
       {{1.0, 1.0}, {5.5, 7.5}, {1, 1}, {5, 7}},    // slanted: truncated only
+      {{0.0, 10.6}, {10.0, 10.2}, {0, 10}, {10, 10}},  // horizontal in whole pixels: left to right
+      {{10.0, 10.2}, {0.0, 10.6}, {0, 10}, {10, 10}},  // the same line the other way round
+      {{10.2, 0.0}, {10.1, 20.0}, {10, 0}, {10, 20}},  // vertical in whole pixels: top to bottom
   };
   for (const Case& c : cases) {
     POINT out[2];

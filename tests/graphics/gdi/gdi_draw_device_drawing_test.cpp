@@ -174,6 +174,53 @@ TEST_F(GdiDeviceDrawing, BitmapsWithoutAlphaAreCopiedOrBlendedByConstantAlpha) {
   EXPECT_NEAR(128, double(p & 0xFF), 2);
 }
 
+// A source whose alpha means nothing (a screen copy, a JPEG) is opaque: at
+// any opacity it leaves an opaque target opaque.
+TEST_F(GdiDeviceDrawing, BitmapsWithoutAlphaKeepAnOpaqueTargetOpaque) {
+  IPtr<IGdiBitmap> source = makeBitmap(4, 4, kRed);
+  source->setAlphaValid(false);
+  for (double alpha : {0.5, 0.25}) {
+    SCOPED_TRACE(alpha);
+    paint(20, 10, kBlue, [&](IDrawDevice* device) {
+      EXPECT_EQ(S_OK, device->drawBitmap(source, {0, 0, 4, 4}, {1, 1}, alpha));
+      EXPECT_EQ(S_OK, device->drawBitmapStretched(source, {10, 1, 8, 8}, alpha));
+    });
+    for (uint32 p : {pixel(2, 2), pixel(14, 5)}) {
+      EXPECT_EQ(0xFFu, p >> 24);
+      EXPECT_NEAR(255 * alpha, double((p >> 16) & 0xFF), 2);
+      EXPECT_NEAR(255 * (1 - alpha), double(p & 0xFF), 2);
+    }
+    EXPECT_EQ(kBlue, pixel(0, 0));
+  }
+}
+
+// GDI inks a pen of width 0 one pixel wide: the alpha repair covers it, the
+// right and bottom edges of a frame included.
+TEST_F(GdiDeviceDrawing, HairlinePensEndUpOpaque) {
+  for (double width : {0.0, 0.5, -1.0}) {
+    SCOPED_TRACE(width);
+    paint(20, 20, 0, [&](IDrawDevice* device) {
+      device->setPenWidth(width);
+      device->setPenColor(kRed);
+      device->drawLine({0, 2}, {19, 2});
+      device->drawLine({2, 4}, {2, 19});
+      device->drawRect({5, 5, 10, 10}, kDrawFrame);
+    });
+    EXPECT_EQ(kRed, pixel(10, 2));
+    EXPECT_EQ(kRed, pixel(2, 10));
+    EXPECT_EQ(kRed, pixel(5, 10));
+    EXPECT_EQ(kRed, pixel(15, 10));
+    EXPECT_EQ(kRed, pixel(10, 15));
+    EXPECT_EQ(0u, pixel(10, 10));
+    // No pixel keeps a colour without alpha.
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 20; ++x) {
+        const uint32 p = pixel(x, y);
+        if ((p >> 24) == 0) EXPECT_EQ(0u, p) << x << "," << y;
+      }
+  }
+}
+
 TEST_F(GdiDeviceDrawing, BitmapsWithAlphaBlendByTheirOwnAlpha) {
   IPtr<IGdiBitmap> source = makeBitmap(4, 4, 0x80FF0000);  // red at half alpha
   paint(10, 10, kBlue, [&](IDrawDevice* device) {

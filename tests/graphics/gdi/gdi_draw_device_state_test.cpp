@@ -137,6 +137,56 @@ TEST_F(GdiDeviceState, DeviceRectanglesClipAndMoveTheOrigin) {
   DeleteObject(region);
 }
 
+// A host drawing controls side by side into one DC: whatever clip a device
+// sets or restores (a player's clip included), it paints only its own
+// rectangle.
+TEST_F(GdiDeviceState, EveryClipStaysWithinTheDeviceRectangle) {
+  DibCanvas dib(40, 10, 0xFFFFFF);
+  {
+    IPtr<IDrawDevice> device(win()->createDrawDeviceHDC(dib.dc, {10, 0, 10, 10}, 0));
+    ASSERT_TRUE(device);
+    device->setBrushColor(kRed);
+    device->setClip({-20, 2, 100, 2});
+    device->drawRect({-100, -100, 1000, 1000}, kDrawFill);
+    device->saveGlobalState();
+    device->setClip({-20, 4, 30, 2});
+    device->setBrushColor(kBlue);
+    device->drawRect({-100, -100, 1000, 1000}, kDrawFill);
+    device->restoreGlobalState();
+    device->setClip({-20, 6, 100, 2});
+    device->setDrawAntialiased(true);  // through GDI+ on the same DC
+    device->setBrushColor(0x80FF0000);
+    device->drawRect({-100, -100, 1000, 1000}, kDrawFill);
+    device->setClip({-20, 8, 5, 2});  // wholly outside: draws nothing
+    device->drawRect({-100, -100, 1000, 1000}, kDrawFill);
+  }
+  EXPECT_EQ("........................................", dib.row(1, 0xFFFFFF));
+  EXPECT_EQ("..........##########....................", dib.row(2, 0xFFFFFF));
+  EXPECT_EQ(0xFF0000u, dib.rgb(15, 3));
+  EXPECT_EQ("..........##########....................", dib.row(4, 0xFFFFFF));
+  EXPECT_EQ(0x0000FFu, dib.rgb(15, 5));
+  EXPECT_EQ("..........##########....................", dib.row(6, 0xFFFFFF));
+  EXPECT_EQ("........................................", dib.row(8, 0xFFFFFF));
+}
+
+TEST_F(GdiDeviceState, ADeviceRectangleWithoutAreaCoversTheWholeContext) {
+  DibCanvas dib(16, 4, 0xFFFFFF);
+  {
+    IPtr<IDrawDevice> device(win()->createDrawDeviceHDC(dib.dc, {}, 0));
+    ASSERT_TRUE(device);
+    device->setBrushColor(kRed);
+    device->drawRect({1, 1, 2, 2}, kDrawFill);
+  }
+  EXPECT_EQ(".##.............", dib.row(1, 0xFFFFFF));
+  {
+    IPtr<IDrawDevice> device(win()->createDrawDeviceHDC(dib.dc, {8, 0, 0.5, 4}, 0));
+    ASSERT_TRUE(device);
+    device->setBrushColor(kRed);
+    device->drawRect({12, 3, 2, 1}, kDrawFill);
+  }
+  EXPECT_EQ("............##..", dib.row(3, 0xFFFFFF));
+}
+
 // A caller's DC goes back to its caller as it was: its own pen, brush,
 // clip region and graphics mode, whatever the device selected into it.
 TEST_F(GdiDeviceState, ACallersDeviceContextIsHandedBackAsItWas) {

@@ -96,6 +96,12 @@ TEST_F(GdiPlusTargets, DeviceContextDeviceWithoutAreaCoversTheWholeContext) {
   EXPECT_EQ(nullptr, win->createDrawDeviceHDC(nullptr, {0, 0, 4, 4}, 0));
 }
 
+// As on the GDI back end: no window, no device (not one on the screen).
+TEST_F(GdiPlusTargets, ANullWindowGivesNoDevice) {
+  EXPECT_EQ(nullptr, win->createDrawDeviceHWND(nullptr, {0, 0, 10, 10}));
+  EXPECT_EQ(nullptr, win->createDrawDeviceHWND(nullptr, {}));
+}
+
 TEST_F(GdiPlusTargets, OwnedDeviceContextIsDeletedAtTheEnd) {
   HDC dc = CreateCompatibleDC(nullptr);
   ASSERT_NE(nullptr, dc);

@@ -42,6 +42,11 @@ TEST(GdiPlusSnapping, AliasedAndAntialiasedLines) {
       {false, false, 1, {10, 10}, {0.7, 10.2}, 0, 10, 9.5f, 10},  // ends ordered, floored
       {false, false, 1, {3, 8}, {3, 0}, 3, 0, 3, 7.5f},         // vertical
       {false, false, 1, {1.5, 2.5}, {7.5, 9.5}, 1, 2, 7, 9},    // diagonal: floored only
+      // Ordered as the GDI device orders them, whichever way round.
+      {false, false, 1, {0, 10.6}, {10, 10.2}, 0, 10, 9.5f, 10},
+      {false, false, 1, {10, 10.2}, {0, 10.6}, 0, 10, 9.5f, 10},
+      {false, false, 1, {10.2, 0}, {10.1, 20}, 10, 0, 10, 19.5f},
+      {false, false, 1, {10.1, 20}, {10.2, 0}, 10, 0, 10, 19.5f},
       {true, false, 1, {0.25, 10.75}, {9.5, 10.75}, 0.25f, 10.75f, 9.5f, 10.75f},
   };
   for (const Case& c : cases) {
@@ -398,4 +403,49 @@ TEST_F(GdiPlusDrawing, PathsFillByTheirOwnRuleUnderTheirMatrix) {
   EXPECT_EQ("################", row(1));
   EXPECT_EQ("##########....##", row(3));
   EXPECT_EQ("##..............", row(10));
+}
+
+// kDrawEvenOdd fills by the even-odd rule, on its own as on the other back
+// ends, and leaves the path its own rule for later fills.
+TEST_F(GdiPlusDrawing, TheEvenOddRuleLeavesTheInnerFigureEmpty) {
+  IPtr<IGraphicsPath> path(factory->createGraphicsPath());
+  {
+    IPtr<IGraphicsPathAccessor> edit(path->beginEdit());
+    for (double inset : {0.0, 2.0}) {
+      edit->beginFigure({inset, inset}, true);
+      edit->addLine({8 - inset, inset});
+      edit->addLine({8 - inset, 8 - inset});
+      edit->addLine({inset, 8 - inset});
+      edit->closeFigure(true);
+    }
+  }
+  paint(24, 8, [&](IDrawDevice* d) {
+    EXPECT_EQ(S_OK, d->drawPath(path.get(), kDrawEvenOdd, nullptr));
+    Geometry::VTransform<double> moved;
+    moved.dx = 16;
+    EXPECT_EQ(S_OK, d->drawPath(path.get(), kDrawFill, &moved));
+  });
+  EXPECT_EQ("##....##........########", row(4));
+}
+
+// Dash lengths are user units at every pen width, set before or after the
+// style.
+TEST_F(GdiPlusDrawing, DashesKeepTheirLengthInUserUnits) {
+  LineStyle style;
+  style.dashCount = 2;
+  style.dashLengths[0] = 4;
+  style.dashLengths[1] = 2;
+  for (bool widthFirst : {true, false}) {
+    SCOPED_TRACE(widthFirst);
+    paint(40, 16, [&](IDrawDevice* d) {
+      if (widthFirst) d->setPenWidth(3);
+      d->setLineStyle(style);
+      if (!widthFirst) d->setPenWidth(3);
+      EXPECT_EQ(S_OK, d->drawLine({0, 8}, {36, 8}));
+    });
+    const std::string inked = row(8);
+    int dashes = 0;
+    for (size_t x = 0; x < inked.size(); ++x) dashes += inked[x] == '#' && (x == 0 || inked[x - 1] == '.');
+    EXPECT_EQ(6, dashes) << inked;
+  }
 }
