@@ -14,11 +14,8 @@ bool runsUnderWine() {
 const char* wineLimitations(const char* backEnd) {
   // Wine's Direct2D and GDI+ draw every shape aliased, whatever the device
   // asks; text keeps its antialiasing. GDI draws shapes aliased everywhere.
-  // Direct2D strokes a path of closed figures along its outline, which
-  // Wine's Direct2D cannot compute.
   if (std::strcmp(backEnd, "DComp") == 0 || std::strcmp(backEnd, "D2D") == 0)
-    return "shape and path edges are not antialiased (Wine's Direct2D ignores the antialias mode), and the "
-           "cloud has no outline (Wine's Direct2D lacks ID2D1Geometry::Outline)";
+    return "shape and path edges are not antialiased (Wine's Direct2D ignores the antialias mode)";
   if (std::strcmp(backEnd, "GDI+") == 0)
     return "shape and path edges are not antialiased (Wine's GDI+ ignores SmoothingModeAntiAlias)";
   return nullptr;
