@@ -4,7 +4,7 @@
 #include "graphics/interfaces/drawdevice.h"
 #include "graphics/interfaces/drawlith.h"
 #include "graphics/interfaces/font.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/path.h"
 #include "tests/graphics/d2d/draw_device_fixture.h"
 #include "tests/graphics/d2d/recording_render_target.h"

@@ -12,7 +12,7 @@
 #include "graphics/interfaces/drawlith.h"
 #include "graphics/interfaces/font.h"
 #include "graphics/interfaces/gradient.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/path.h"
 #include "tests/support/wine_detect.h"
 
