@@ -13,7 +13,8 @@ namespace Graphics {
 class IGraphicsPath : public FUnknown {
  public:
   // Slot 3: a new accessor that appends figures to this path, or null;
-  // releasing it ends the edit. On Direct2D a path is edited once: later
+  // releasing it ends the edit. The accessor keeps the path alive: either
+  // may be released first. On Direct2D a path is edited once: later
   // calls answer null.
   virtual IGraphicsPathAccessor* beginEdit() = 0;
   // Slot 4: writes the bounding box of the path's figures into out; S_FALSE
