@@ -68,7 +68,13 @@ class DeviceBitmapCopiesTest : public ::testing::Test {
     ASSERT_TRUE(d2d);
     d2dDevice = d2d->getD2DDevice();
     ASSERT_NE(d2dDevice, nullptr);
+    // A window device draws between the owner's begin and end; the others
+    // are drawing already and take both as no-ops.
+    QueryPtr<IPermanentDrawDevice> permanent(device);
+    ASSERT_TRUE(permanent);
+    permanent->beginDraw();
     EXPECT_EQ(device->drawBitmap(source.get(), {0, 0, 4, 4}, {0, 0}, 1.0), S_OK);
+    permanent->endDraw();
     // The copy made by the draw: asked again, the source answers the same.
     copy = native->getD2DBitmap(d2d->getRenderTarget(), d2dDevice);
   }
@@ -83,6 +89,8 @@ class DeviceBitmapCopiesTest : public ::testing::Test {
 
 TEST_F(DeviceBitmapCopiesTest, DevicesWithADirect2DDeviceOfTheirOwnTakeTheirCopiesAlong) {
   MemoryDC memory;
+  HWND window = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 16, 16, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
   struct Case {
     const char* what;
     std::function<IDrawDevice*()> make;
@@ -92,6 +100,7 @@ TEST_F(DeviceBitmapCopiesTest, DevicesWithADirect2DDeviceOfTheirOwnTakeTheirCopi
       {"GDI-interop bitmap device", [&] { return direct2D->createGDIInterOpDrawDevice(target.get()); }},
       {"device-context device", [&] { return win->createDrawDeviceHDC(memory.dc, {0, 0, 8, 8}, 0); }},
       {"offscreen device-context device", [&] { return win->createDrawDeviceHDC(memory.dc, {0, 0, 8, 8}, 2); }},
+      {"window device", [&]() -> IDrawDevice* { return win->createPermanentDrawDeviceHWND(window); }},
   };
   for (const Case& c : cases) {
     IDrawDevice* device = c.make();
@@ -104,6 +113,7 @@ TEST_F(DeviceBitmapCopiesTest, DevicesWithADirect2DDeviceOfTheirOwnTakeTheirCopi
     // The source let go of the copy: the test holds the last reference.
     EXPECT_EQ(copy.Reset(), 0u) << c.what;
   }
+  DestroyWindow(window);
 }
 
 TEST_F(DeviceBitmapCopiesTest, ALaterDeviceAtADeadOnesAddressFindsNoCopyWaiting) {
