@@ -53,9 +53,11 @@ TEST(NullIdentifierTest, EveryObjectOfEveryBackendRefusesIt) {
     objects.push_back({"bitmap factory", bitmaps});
     IPtr<IBitmap> bitmap(bitmaps ? bitmaps->createBitmap({8, 8}) : nullptr);
     objects.push_back({"bitmap", bitmap.get()});
-    IPtr<IBitmapPixelAccessor> pixels(bitmap ? bitmap->lockPixels(kLockPremultiplied) : nullptr);
-    objects.push_back({"pixel accessor", pixels.get()});
-    pixels.reset();
+    {
+      // Checked while held: a bitmap device needs the lock to have ended.
+      IPtr<IBitmapPixelAccessor> pixels(bitmap ? bitmap->lockPixels(kLockPremultiplied) : nullptr);
+      expectNullIdentifierRefused({{"pixel accessor", pixels.get()}}, backend);
+    }
 
     IFontCollection* fonts = factory->getFontCollection();
     objects.push_back({"font collection", fonts});
