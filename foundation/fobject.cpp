@@ -10,7 +10,7 @@ namespace {
 }  // namespace
 
 ResultCode FObject::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(FUnknown::iid)) || fuidBytesEqual(iid, fuidData(IDependent::iid)) ||
       fuidBytesEqual(iid, classId.data)) {
     addRef();

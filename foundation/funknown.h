@@ -99,7 +99,7 @@ class FUnknown {
  public:
   // Stores a new reference to the requested interface in *obj and answers
   // S_OK; E_NOINTERFACE with *obj null when the object lacks it;
-  // E_INVALIDARG when obj is null.
+  // E_INVALIDARG when obj is null, and for a null iid (*obj then null).
   virtual ResultCode queryInterface(const uint8 iid[16], void** obj) = 0;
   // Returns the new reference count.
   virtual uint32 addRef() = 0;
@@ -108,6 +108,16 @@ class FUnknown {
 
   MALVOR_DECLARE_IID("{00000000-0000-0000-C000-000000000046}");
 };
+
+// What every query checks first: true when both the identifier and the
+// out-pointer are given. A null identifier clears *obj; either null means the
+// query answers E_INVALIDARG.
+inline bool queryArgumentsValid(const uint8* iid, void** obj) {
+  if (!obj) return false;
+  if (iid) return true;
+  *obj = nullptr;
+  return false;
+}
 
 // Interlocked add: adds delta to value and returns the new value.
 inline int32 atomicAdd(int32& value, int32 delta) {
@@ -286,7 +296,7 @@ class ImplementsImpl<Base, Directly<I1, In...>, Indirectly<J...>> : public Base,
   using Base::Base;
 
   ResultCode queryInterface(const uint8 iid[16], void** obj) override {
-    if (!obj) return E_INVALIDARG;
+    if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
     FUnknown* part = findPart(iid);
     if (part) {
       part->addRef();

@@ -3,7 +3,7 @@
 namespace Malvor {
 
 ResultCode StringObject::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IStringResult::iid))) {
     addRef();
     *obj = static_cast<IStringResult*>(this);

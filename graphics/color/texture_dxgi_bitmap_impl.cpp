@@ -217,11 +217,12 @@ ResultCode TextureDXGIBitmapImpl::validateCopy(const PlaneData* planes, int32 co
   uint32 y = anyNegative ? 0 : uint32(rect[1]);
   uint32 width = anyNegative ? 0 : uint32(rect[2]);
   uint32 height = anyNegative ? 0 : uint32(rect[3]);
-  if (width == 0 || height == 0) return E_INVALIDARG;
   x &= ~(format.alignX() - 1);
   width &= ~(format.alignX() - 1);
   y &= ~(format.alignY() - 1);
   height &= ~(format.alignY() - 1);
+  // Also after rounding: a chroma plane would be left with no pixel to copy.
+  if (width == 0 || height == 0) return E_INVALIDARG;
   // 64-bit sums: no 32-bit rectangle can wrap around the checks.
   uint64 right = uint64(x) + width;
   uint64 bottom = uint64(y) + height;

@@ -60,11 +60,14 @@ IDrawDevice* D2DDrawDevice::createForBitmap(ID2D1Factory* factory, ID2D1Device* 
   if (!target) return nullptr;
   if (mode == kBitmapGdiCompatible) {
     GDIInterOpDrawDevice* interop = GDIInterOpDrawDevice::create(target.Get());
-    return interop ? static_cast<IPermanentDrawDevice*>(interop) : nullptr;
+    if (!interop) return nullptr;
+    static_cast<D2DDrawDevice*>(interop)->flags |= kOwnsD2DDevice;
+    return static_cast<IPermanentDrawDevice*>(interop);
   }
   D2DDrawDevice* plain = new (std::nothrow) D2DDrawDevice;
   if (!plain) return nullptr;
   plain->initialize(target.Get(), false);
+  plain->flags |= kOwnsD2DDevice;
   plain->beginOwnPass();
   return static_cast<IPermanentDrawDevice*>(plain);
 }

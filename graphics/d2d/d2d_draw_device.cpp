@@ -3,6 +3,7 @@
 #include "graphics/d2d/d2d_draw_device.h"
 
 #include "graphics/d2d/d2d_conversions.h"
+#include "graphics/d2d/d2d_device_bitmap_registry.h"
 
 #include <new>
 #include <utility>
@@ -56,6 +57,7 @@ IDrawDevice* D2DDrawDevice::createForHWND(ID2D1Factory* factory, HWND window) {
   D2DDrawDevice* device = new (std::nothrow) D2DDrawDevice;
   if (!device) return nullptr;
   device->initialize(target.Get(), true);
+  device->flags |= kOwnsD2DDevice;
   return asDrawDevice(device);
 }
 
@@ -87,6 +89,7 @@ IDrawDevice* D2DDrawDevice::createForHDC(ID2D1Factory* factory, IWICImagingFacto
   D2DDrawDevice* device = new (std::nothrow) D2DDrawDevice;
   if (!device) return nullptr;
   device->initialize(target.Get(), false);
+  device->flags |= kOwnsD2DDevice;
   device->destroyCallback = std::move(onDestroy);
   if (mode == kBindOwnedDC) device->ownedDC = dc;
   device->beginOwnPass();
@@ -172,6 +175,7 @@ void D2DDrawDevice::finish() {
 D2DDrawDevice::~D2DDrawDevice() {
   finish();
   if (destroyCallback) destroyCallback(static_cast<ID2DDrawDevice*>(this));
+  if ((flags & kOwnsD2DDevice) && d2dDevice) D2DDeviceBitmapRegistry::deviceDestroyed(d2dDevice.Get());
   postPassCallbacks.clear();
   destroyCallback = nullptr;
   states.clear();

@@ -214,10 +214,16 @@ class D2DDrawDevice
     kClipPushed = 1u << 2,
     kMaskPushed = 1u << 3,
     kFinished = 1u << 4,
+    // The target was made here with a Direct2D device of its own (window,
+    // device-context and software targets): at the device's end every
+    // bitmap drops its copy for that device, so no later device that comes
+    // to the same address is handed a dead device's copy.
+    kOwnsD2DDevice = 1u << 5,
   };
 
   D2DDrawDevice() = default;
-  // Finishes the device, runs the destroy callback and releases everything.
+  // Finishes the device, runs the destroy callback, tells the bitmap registry
+  // when its Direct2D device was its own, and releases everything.
   ~D2DDrawDevice() override;
 
   // Takes the target (a reference of its own) and sets up the first state:

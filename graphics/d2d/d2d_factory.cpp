@@ -92,16 +92,10 @@ IDrawDevice* D2DFactory::createDrawDeviceHWND(HWND window, const Geometry::VRect
 
 IDrawDevice* D2DFactory::createDrawDeviceHDC(HDC dc, const Geometry::VRect<double>& rect, uint32 flags) {
   if (!dc || !(rect.height > 0) || !context) return nullptr;
-  if (flags & 2)
-    return D2DDrawDevice::createForHDC(context->d2dFactory(), context->wicFactory(), dc, rect,
-                                       D2DDrawDevice::kOffscreen, nullptr);
-  // The device context's target has a Direct2D device of its own: bitmaps
-  // drawn on it drop their copies for it when the device goes.
-  auto forgetDevice = [](ID2DDrawDevice* device) {
-    if (ID2D1Device* d2dDevice = device->getD2DDevice()) D2DDeviceBitmapRegistry::deviceDestroyed(d2dDevice);
-  };
-  return D2DDrawDevice::createForHDC(context->d2dFactory(), context->wicFactory(), dc, rect, int32(flags & 1),
-                                     forgetDevice);
+  // Both targets have a Direct2D device of their own, of which the device
+  // tells the bitmap registry at its end.
+  const int32 mode = (flags & 2) ? int32(D2DDrawDevice::kOffscreen) : int32(flags & 1);
+  return D2DDrawDevice::createForHDC(context->d2dFactory(), context->wicFactory(), dc, rect, mode, nullptr);
 }
 
 IPermanentDrawDevice* D2DFactory::createPermanentDrawDeviceHWND(HWND window) {

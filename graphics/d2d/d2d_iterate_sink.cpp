@@ -12,7 +12,8 @@ Geometry::VPoint<double> point(D2D1_POINT_2F p) { return {double(p.x), double(p.
 }  // namespace
 
 ResultCode IterateSink::queryInterface(const uint8 iid[16], void** obj) {
-  if (obj && std::memcmp(iid, &__uuidof(ID2D1SimplifiedGeometrySink), 16) == 0) {
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
+  if (std::memcmp(iid, &__uuidof(ID2D1SimplifiedGeometrySink), 16) == 0) {
     AddRef();
     *obj = static_cast<ID2D1SimplifiedGeometrySink*>(this);
     return S_OK;

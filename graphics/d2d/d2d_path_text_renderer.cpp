@@ -8,7 +8,8 @@ namespace Malvor {
 namespace Graphics {
 
 ResultCode D2DPathTextRenderer::queryInterface(const uint8 iid[16], void** obj) {
-  if (obj && (std::memcmp(iid, &__uuidof(IDWriteTextRenderer), 16) == 0 ||
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
+  if ((std::memcmp(iid, &__uuidof(IDWriteTextRenderer), 16) == 0 ||
               std::memcmp(iid, &__uuidof(IDWritePixelSnapping), 16) == 0)) {
     AddRef();
     *obj = static_cast<IDWriteTextRenderer*>(this);

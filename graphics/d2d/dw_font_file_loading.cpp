@@ -14,7 +14,7 @@ namespace {
 // The DirectWrite interface first, then whatever FObject answers.
 template <class Self, class DWInterface>
 HRESULT queryDirectWriteFirst(Self* self, const uint8* iid, void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (std::memcmp(iid, &__uuidof(DWInterface), 16) == 0) {
     self->FObject::addRef();
     *obj = static_cast<DWInterface*>(self);

@@ -1,6 +1,7 @@
 #include "graphics/d2d/gpu_context.h"
 
 #include "graphics/color/ycbcr_effect.h"
+#include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/fatal_graphics_error.h"
 #include "graphics/d2d/lost_device_retry.h"
 #include "platform/dcomp/composition_platform.h"
@@ -168,6 +169,9 @@ void GpuContext::createDevices() {
 }
 
 void GpuContext::releaseDevices() {
+  // Bitmaps drawn on the dropped device let go of their copies: a rebuilt
+  // device may come to the same address.
+  if (d2dDevice_) D2DDeviceBitmapRegistry::deviceDestroyed(d2dDevice_.Get());
   YCbCrEffect::unregisterEffects(d2dFactory_.Get());
   dcompDesktopDevice_.Reset();
   dcompDevice_.Reset();

@@ -119,7 +119,7 @@ IBitmapPixelAccessor* WICBitmap::lockPixels(uint32 mode) {
   DWORD flags = WICBitmapLockRead | ((mode & kLockWrite) ? WICBitmapLockWrite : 0);
   IWICBitmapLock* lock = nullptr;
   if (FAILED(wicBitmap->Lock(&all, flags, &lock)) || !lock) return nullptr;
-  return WICBitmapAccessor::create(lock);
+  return WICBitmapAccessor::create(lock, (mode & kLockWrite) != 0);
 }
 
 HBITMAP WICBitmap::getHBITMAP() {

@@ -1,11 +1,18 @@
 #include "graphics/d2d/wic_bitmap_accessor.h"
 
+#include <cstring>
+#include <new>
+
 namespace Malvor {
 namespace Graphics {
 
-WICBitmapAccessor* WICBitmapAccessor::create(IWICBitmapLock* lock) {
+WICBitmapAccessor* WICBitmapAccessor::create(IWICBitmapLock* lock, bool writeBack) {
   if (!lock) return nullptr;
-  auto* accessor = new WICBitmapAccessor(lock);
+  auto* accessor = new (std::nothrow) WICBitmapAccessor(lock);
+  if (!accessor) {
+    lock->Release();
+    return nullptr;
+  }
   UINT stride = 0;
   if (SUCCEEDED(lock->GetStride(&stride))) {
     accessor->stride = stride;
@@ -15,6 +22,12 @@ WICBitmapAccessor* WICBitmapAccessor::create(IWICBitmapLock* lock) {
       accessor->size = size;
       accessor->data = data;
     }
+  }
+  if (accessor->data && !writeBack) {
+    // WIC's read lock hands out the bitmap's own memory.
+    accessor->readOnlyCopy.reset(new (std::nothrow) uint8[accessor->size]);
+    if (accessor->readOnlyCopy) std::memcpy(accessor->readOnlyCopy.get(), accessor->data, accessor->size);
+    accessor->data = accessor->readOnlyCopy.get();
   }
   if (!accessor->data) {
     accessor->release();

@@ -4,6 +4,8 @@
 #include "foundation/funknown.h"
 #include "graphics/interfaces/bitmap.h"
 
+#include <memory>
+
 #include <wincodec.h>
 #include <wrl/client.h>
 
@@ -15,8 +17,10 @@ class WICBitmapAccessor
  public:
   // An accessor that adopts the caller's reference to lock, with one
   // reference for the caller, or null (the lock then ends) when the lock
-  // hands out no stride or no buffer.
-  static WICBitmapAccessor* create(IWICBitmapLock* lock);
+  // hands out no stride or no buffer. Without writeBack the rows handed out
+  // are a copy of the locked pixels, so what is written to them never
+  // reaches the bitmap (null when the copy cannot be allocated).
+  static WICBitmapAccessor* create(IWICBitmapLock* lock, bool writeBack);
 
   int32 getPixelFormat() override;
   uint32 getRowBytes() override;
@@ -30,6 +34,7 @@ class WICBitmapAccessor
   uint32 stride = 0;
   uint32 size = 0;
   uint8* data = nullptr;
+  std::unique_ptr<uint8[]> readOnlyCopy;
 };
 
 }  // namespace Graphics

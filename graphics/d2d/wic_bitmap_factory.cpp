@@ -37,6 +37,34 @@ const uint8* toBGRAOrder(uint32 pixelFormat) {
   }
 }
 
+// The order that takes B, G, R, A pixels back to the caller's pixelFormat.
+const uint8* fromBGRAOrder(uint32 pixelFormat) {
+  static const uint8 toARGB[4] = {3, 2, 1, 0};
+  static const uint8 toRGBA[4] = {2, 1, 0, 3};
+  static const uint8 toABGR[4] = {3, 0, 1, 2};
+  switch (pixelFormat) {
+    case 0: return toARGB;
+    case 1: return toRGBA;
+    case 2: return toABGR;
+    default: return nullptr;
+  }
+}
+
+// Rearranges every pixel in place: its byte i becomes what was its byte order[i].
+void reorderPixels(const PixelDescription& desc, uint8* pixels, const uint8* order) {
+  if (!order) return;
+  for (uint64 y = 0; y < desc.height; ++y) {
+    uint8* pixel = pixels + y * desc.rowBytes;
+    for (uint32 x = 0; x < desc.width; ++x, pixel += 4) {
+      uint8 b = pixel[order[0]], g = pixel[order[1]], r = pixel[order[2]], a = pixel[order[3]];
+      pixel[0] = b;
+      pixel[1] = g;
+      pixel[2] = r;
+      pixel[3] = a;
+    }
+  }
+}
+
 // Whether the description covers only bytes of a buffer of size bytes.
 bool descriptionFits(const PixelDescription& desc, int64 size) {
   if (size < 0 || uint64(size) > 0xFFFFFFFFull) return false;
@@ -208,25 +236,19 @@ IBitmap* WICBitmapFactory::createBitmapFromMemory(const PixelDescription* desc, 
                                                   void (*release)(uint8* pixels, int64 size, void* context),
                                                   void* context) {
   if (!desc || !pixels || !descriptionFits(*desc, size)) return nullptr;
-  if (const uint8* order = toBGRAOrder(desc->pixelFormat)) {
-    for (uint64 y = 0; y < desc->height; ++y) {
-      uint8* pixel = pixels + y * desc->rowBytes;
-      for (uint32 x = 0; x < desc->width; ++x, pixel += 4) {
-        uint8 b = pixel[order[0]], g = pixel[order[1]], r = pixel[order[2]], a = pixel[order[3]];
-        pixel[0] = b;
-        pixel[1] = g;
-        pixel[2] = r;
-        pixel[3] = a;
-      }
-    }
-  }
+  reorderPixels(*desc, pixels, toBGRAOrder(desc->pixelFormat));
   const GUID& format = desc->alphaFlag ? GUID_WICPixelFormat32bppPBGRA : GUID_WICPixelFormat32bppBGRA;
   ComPtr<IWICBitmap> copy;
-  if (FAILED(factory->CreateBitmapFromMemory(desc->width, desc->height, format, desc->rowBytes, UINT(size), pixels,
-                                             &copy)))
+  WICBitmap* bitmap = nullptr;
+  if (SUCCEEDED(factory->CreateBitmapFromMemory(desc->width, desc->height, format, desc->rowBytes, UINT(size),
+                                                pixels, &copy)))
+    bitmap = WICBitmap::create(factory.Get(), copy.Get());
+  if (!bitmap) {
+    // A refusal leaves the caller's buffer as it came.
+    reorderPixels(*desc, pixels, fromBGRAOrder(desc->pixelFormat));
     return nullptr;
-  WICBitmap* bitmap = WICBitmap::create(factory.Get(), copy.Get());
-  if (bitmap) bitmap->adoptMemory(pixels, size, release, context);
+  }
+  bitmap->adoptMemory(pixels, size, release, context);
   return bitmap;
 }
 

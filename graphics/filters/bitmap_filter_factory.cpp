@@ -71,7 +71,7 @@ BitmapFilterFactory::~BitmapFilterFactory() {
 }
 
 ResultCode BitmapFilterFactory::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IBitmapFilterFactory::iid))) {
     addRef();
     *obj = static_cast<IBitmapFilterFactory*>(this);

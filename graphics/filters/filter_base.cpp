@@ -60,7 +60,7 @@ FilterBase::~FilterBase() {
 }
 
 ResultCode FilterBase::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IBitmapFilter::iid))) {
     addRef();
     *obj = static_cast<IBitmapFilter*>(this);

@@ -4,7 +4,7 @@ namespace Malvor {
 namespace Graphics {
 
 ResultCode Vector::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IVector::iid))) {
     addRef();
     *obj = static_cast<IVector*>(this);

@@ -138,7 +138,7 @@ void GdiBitmap::fill(uint32 color) {
 }
 
 GdiBitmapAccessor::GdiBitmapAccessor(GdiBitmap* locked, uint32 lockMode)
-    : bitmap(locked),
+    : bitmap(IPtr<GdiBitmap>::share(locked)),
       mode(lockMode),
       bits(locked->pixels()),
       width(locked->pixelWidth()),

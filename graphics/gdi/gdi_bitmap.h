@@ -50,8 +50,8 @@ class GdiBitmap
 };
 
 // The pixels of a GDI bitmap, converted in place to straight alpha for the
-// lock's lifetime unless the lock asks for premultiplied pixels. Takes no
-// reference: the bitmap must outlive it.
+// lock's lifetime unless the lock asks for premultiplied pixels. Holds a
+// reference to the bitmap, so a host may release the bitmap first.
 class GdiBitmapAccessor
     : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IBitmapPixelAccessor>> {
  public:
@@ -66,7 +66,7 @@ class GdiBitmapAccessor
   static void convertStraight(uint8* pixels, int64 count);
 
  private:
-  GdiBitmap* bitmap;
+  IPtr<GdiBitmap> bitmap;
   uint32 mode;
   uint8* bits;
   int32 width;

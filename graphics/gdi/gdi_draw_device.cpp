@@ -136,7 +136,7 @@ GdiDrawDevice::~GdiDrawDevice() {
 }
 
 ResultCode GdiDrawDevice::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   FUnknown* part = nullptr;
   if (fuidBytesEqual(iid, fuidData(IDrawDevice::iid)))
     part = static_cast<IDrawDevice*>(this);

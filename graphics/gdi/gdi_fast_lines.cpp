@@ -9,7 +9,7 @@ namespace Malvor {
 namespace Graphics {
 
 ResultCode GdiFastLines::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   FUnknown* part = nullptr;
   if (fuidBytesEqual(iid, fuidData(IFastLines::iid)))
     part = static_cast<IFastLines*>(this);

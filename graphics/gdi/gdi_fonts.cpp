@@ -32,6 +32,7 @@ FontMetrics fontMetricsFromTextMetric(const TEXTMETRICW& metric) {
 }
 
 ResultCode GdiFontDescription::queryInterface(const uint8 iid[16], void** obj) {
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   const bool asked = fuidBytesEqual(iid, fuidData(IFontDescription::iid));
   return answerPart(asked ? static_cast<IFontDescription*>(this) : nullptr, iid, obj);
 }
@@ -124,6 +125,7 @@ IFontCollection* GdiFontCollection::create(IFactory2* gdiPlus) {
 }
 
 ResultCode GdiFontCollection::queryInterface(const uint8 iid[16], void** obj) {
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   const bool asked = fuidBytesEqual(iid, fuidData(IFontCollection::iid));
   return answerPart(asked ? static_cast<IFontCollection*>(this) : nullptr, iid, obj);
 }

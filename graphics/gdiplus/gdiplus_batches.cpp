@@ -31,7 +31,7 @@ Geometry::VPoint<double> widened(const Gdiplus::GpPointF& p) { return {double(p.
 }  // namespace
 
 ResultCode GdiPlusFastLines::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   FUnknown* part = nullptr;
   if (fuidBytesEqual(iid, fuidData(IFastLines::iid)))
     part = static_cast<IFastLines*>(this);
@@ -62,7 +62,7 @@ ResultCode GdiPlusFastLines::iterate(IFastLinesAccessor* sink) {
 }
 
 ResultCode GdiPlusFastRects::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   FUnknown* part = nullptr;
   if (fuidBytesEqual(iid, fuidData(IFastRects::iid)))
     part = static_cast<IFastRects*>(this);

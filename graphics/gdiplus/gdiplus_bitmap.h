@@ -2,6 +2,7 @@
 #pragma once
 
 #include "graphics/gdiplus/gdiplus_native_bitmap.h"
+#include "graphics/gdiplus/gdiplus_runtime.h"
 #include "graphics/gdiplus/igdiplus_bitmap.h"
 
 #include <memory>
@@ -27,6 +28,7 @@ class GdiPlusBitmap
   GdiPlusNativeBitmap* getGdiplusBitmap() override { return &native; }
 
  private:
+  GdiPlusHold gdiPlus;
   GdiPlusNativeBitmap native;
 };
 

@@ -31,7 +31,7 @@ GdiPlusImageCodec::GdiPlusImageCodec(const ImageCodecInfo& info, bool asDecoder)
 }
 
 ResultCode GdiPlusImageCodec::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IBitmapCodec::iid)) || fuidBytesEqual(iid, fuidData(IGdiPlusImageCodec::iid))) {
     addRef();
     *obj = static_cast<IGdiPlusImageCodec*>(this);

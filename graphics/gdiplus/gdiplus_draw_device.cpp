@@ -77,7 +77,7 @@ void GdiPlusDrawDevice::prepareDrawing() {
 }
 
 ResultCode GdiPlusDrawDevice::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (!fuidBytesEqual(iid, fuidData(IDrawDevice::iid))) return FObject::queryInterface(iid, obj);
   addRef();
   *obj = static_cast<IDrawDevice*>(this);

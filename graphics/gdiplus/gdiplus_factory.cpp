@@ -32,7 +32,7 @@ GdiPlusFactoryImpl::~GdiPlusFactoryImpl() {
 }
 
 ResultCode GdiPlusFactoryImpl::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   FUnknown* part = nullptr;
   if (fuidBytesEqual(iid, fuidData(IFactory::iid)) || fuidBytesEqual(iid, fuidData(IFactory2::iid)))
     part = static_cast<IFactory2*>(this);

@@ -28,7 +28,7 @@ GpFontFamily* cloneFamily(GpFontFamily* family) {
 }  // namespace
 
 ResultCode GdiPlusFontFamiliy::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IFontDescription::iid)))
     return answerPart(static_cast<IFontDescription*>(this), iid, obj);
   return FObject::queryInterface(iid, obj);
@@ -59,7 +59,7 @@ IFontFace* GdiPlusFontFace::createFromFont(GpFontFamily* family, GpFont* font) {
 }
 
 ResultCode GdiPlusFontFace::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IFontFace::iid))) return answerPart(static_cast<IFontFace*>(this), iid, obj);
   if (fuidBytesEqual(iid, fuidData(IFontFaceWin::iid)) || fuidBytesEqual(iid, fuidData(IGdiPlusFontFace::iid)))
     return answerPart(static_cast<IGdiPlusFontFace*>(this), iid, obj);
@@ -140,7 +140,7 @@ GdiPlusFontCollectionImpl::GdiPlusFontCollectionImpl() {
 GdiPlusFontCollectionImpl::~GdiPlusFontCollectionImpl() { genericSansSerifFamily = nullptr; }
 
 ResultCode GdiPlusFontCollectionImpl::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IFontCollection::iid)))
     return answerPart(static_cast<IFontCollection*>(this), iid, obj);
   return FObject::queryInterface(iid, obj);

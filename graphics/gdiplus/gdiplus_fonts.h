@@ -45,6 +45,7 @@ class GdiPlusFontFamiliy : public FObject, public IFontDescription {
   GdiPlusNativeFontFamily& native() { return family; }
 
  private:
+  GdiPlusHold gdiPlus;
   String name;
   // Declared before family so that it goes after it.
   GdiPlusSharedFontCollection source;
@@ -82,6 +83,7 @@ class GdiPlusFontFace : public FObject, public IGdiPlusFontFace, public IFontFac
   ResultCode getStringWidthOnDevice(IDrawDevice*, const char16*, double*) override { return E_NOTIMPL; }
 
  private:
+  GdiPlusHold gdiPlus;
   IPtr<GdiPlusFontFamiliy> family;
   GdiPlusNativeFont font;
 };
@@ -111,6 +113,7 @@ class GdiPlusFontCollectionImpl : public FObject, public IFontCollection {
   // Appends a family for every family of collection whose name GDI+ gives.
   void addFamilies(Gdiplus::GpFontCollection* collection, const GdiPlusSharedFontCollection& source);
 
+  GdiPlusHold gdiPlus;
   std::vector<IPtr<GdiPlusFontFamiliy>> families;
   IPtr<GdiPlusFontFamiliy> defaultFamily;
 };

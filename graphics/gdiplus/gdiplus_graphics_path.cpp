@@ -32,7 +32,7 @@ IGraphicsPath* GdiPlusGraphicsPath::create() {
 }
 
 ResultCode GdiPlusGraphicsPath::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   FUnknown* part = nullptr;
   if (fuidBytesEqual(iid, fuidData(IGraphicsPath::iid)))
     part = static_cast<IGraphicsPath*>(this);
@@ -44,7 +44,7 @@ ResultCode GdiPlusGraphicsPath::queryInterface(const uint8 iid[16], void** obj) 
 }
 
 IGraphicsPathAccessor* GdiPlusGraphicsPath::beginEdit() {
-  return new (std::nothrow) GdiPlusPathAccessor(native);
+  return new (std::nothrow) GdiPlusPathAccessor(this);
 }
 
 ResultCode GdiPlusGraphicsPath::getBounds(Geometry::VRect<double>& out) {
@@ -111,8 +111,11 @@ ResultCode GdiPlusGraphicsPath::iterate(IGraphicsPathAccessor* sink) {
   return S_OK;
 }
 
+GdiPlusPathAccessor::GdiPlusPathAccessor(GdiPlusGraphicsPath* edited)
+    : edited(IPtr<GdiPlusGraphicsPath>::share(edited)), path(*edited->getGdiplusPath()) {}
+
 ResultCode GdiPlusPathAccessor::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (!fuidBytesEqual(iid, fuidData(IGraphicsPathAccessor::iid))) return FObject::queryInterface(iid, obj);
   addRef();
   *obj = static_cast<IGraphicsPathAccessor*>(this);

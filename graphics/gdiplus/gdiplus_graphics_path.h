@@ -44,16 +44,18 @@ class GdiPlusGraphicsPath : public FObject,
  private:
   GdiPlusGraphicsPath() = default;
 
+  GdiPlusHold gdiPlus;
   GdiPlusNativePath native;
 };
 
-// Appends figures to a path, which must outlive it (no reference is held).
+// Appends figures to a path. Holds a reference to the path, so a host may
+// release the path before the accessor.
 class GdiPlusPathAccessor : public FObject, public IGraphicsPathAccessor {
  public:
   MALVOR_FOBJECT_CLASS("GdiPlusPathAccessor")
   MALVOR_FOBJECT_REFCOUNT
 
-  explicit GdiPlusPathAccessor(GdiPlusNativePath& path) : path(path) {}
+  explicit GdiPlusPathAccessor(GdiPlusGraphicsPath* edited);
 
   ResultCode queryInterface(const uint8 iid[16], void** obj) override;
 
@@ -75,6 +77,7 @@ class GdiPlusPathAccessor : public FObject, public IGraphicsPathAccessor {
  private:
   void readCurrentPointBack();
 
+  IPtr<GdiPlusGraphicsPath> edited;
   GdiPlusNativePath& path;
   Geometry::VPoint<double> currentPoint;
 };

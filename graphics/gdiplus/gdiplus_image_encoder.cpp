@@ -15,7 +15,7 @@ using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
 ResultCode GdiPlusImageEncoder::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IBitmapEncoder::iid))) {
     addRef();
     *obj = static_cast<IBitmapEncoder*>(this);

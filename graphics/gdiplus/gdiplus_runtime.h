@@ -15,5 +15,21 @@ void releaseGdiPlus();
 // True while GDI+ is started: GDI+ objects are deleted only then.
 bool gdiPlusRunning();
 
+// One hold on GDI+ for as long as an object keeps GDI+ handles: a host may
+// release its last factory first and go on using the object. Declared ahead
+// of the handles, it is let go after they are deleted.
+class GdiPlusHold {
+ public:
+  GdiPlusHold() : held(acquireGdiPlus()) {}
+  ~GdiPlusHold() {
+    if (held) releaseGdiPlus();
+  }
+  GdiPlusHold(const GdiPlusHold&) = delete;
+  GdiPlusHold& operator=(const GdiPlusHold&) = delete;
+
+ private:
+  bool held;
+};
+
 }  // namespace Graphics
 }  // namespace Malvor

@@ -25,6 +25,10 @@ class IBitmap : public FUnknown {
   // the caller; releasing it ends the lock), or null on failure. mode holds
   // BitmapLockMode bits: kLockPremultiplied hands out premultiplied pixels
   // (else straight alpha), kLockWrite writes changes back when the lock ends.
+  // Without kLockWrite, what is written to the rows never reaches a Direct2D
+  // bitmap; on GDI and GDI+ the rows may be the bitmap's own, so write only
+  // through a kLockWrite lock. The accessor keeps the bitmap alive: either
+  // may be released first.
   virtual IBitmapPixelAccessor* lockPixels(uint32 mode) = 0;
 
   MALVOR_DECLARE_IID("{742D5252-5741-4C5E-BF18-C4659BE2BDC1}");

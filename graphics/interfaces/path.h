@@ -15,7 +15,8 @@ namespace Graphics {
 
 class IGraphicsPath : public FUnknown {
  public:
-  // Slot 3: a new accessor that appends figures to this path, or null.
+  // Slot 3: a new accessor that appends figures to this path, or null. The
+  // accessor keeps the path alive: either may be released first.
   // Direct2D: releasing it ends the edit, and a path is edited once: later
   // calls answer null. GDI, GDI+: any number of accessors may be made, before
   // or after earlier edits; each appends to the same path and releasing one

@@ -84,10 +84,10 @@ class IDrawDeviceTextureV2 : public FUnknown {
     // Each record names its plane once, has that plane's bytes per pixel and
     // can hold the rectangle's right and bottom edge (scaled to its plane).
     // E_INVALIDARG for a record that breaks this, a rectangle with a negative
-    // value, a zero width or height or beyond the texture, or count outside
-    // 1 to the plane count; E_NOTIMPL for a texture that is not CPU-writable;
-    // a lock's failure (S_FALSE while locked) otherwise. Nothing is copied
-    // on failure.
+    // value, a width or height that is zero (also after the rounding) or
+    // beyond the texture, or count outside 1 to the plane count; E_NOTIMPL
+    // for a texture that is not CPU-writable; a lock's failure (S_FALSE
+    // while locked) otherwise. Nothing is copied on failure.
     virtual ResultCode writePlanes(const PlaneData* planes, int32 count, const int32 rect[4]) = 0;
     // Slot 10: copies the rectangle of a CPU-readable texture into the
     // planes, at the rectangle's place in each record; answers as writePlanes

@@ -11,7 +11,7 @@ namespace Graphics {
 DrawData* DrawData::create() { return new (std::nothrow) DrawData(); }
 
 ResultCode DrawData::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IDrawData::iid)) || fuidBytesEqual(iid, fuidData(kLibraryDrawDataIid)) ||
       fuidBytesEqual(iid, fuidData(FUnknown::iid))) {
     addRef();

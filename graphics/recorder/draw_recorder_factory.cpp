@@ -12,7 +12,7 @@ namespace Graphics {
 IDrawRecorderFactory* DrawRecorderFactory::create() { return new (std::nothrow) DrawRecorderFactory(); }
 
 ResultCode DrawRecorderFactory::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IDrawRecorderFactory::iid)) || fuidBytesEqual(iid, fuidData(FUnknown::iid))) {
     addRef();
     *obj = static_cast<IDrawRecorderFactory*>(this);

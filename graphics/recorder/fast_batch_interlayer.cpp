@@ -9,7 +9,7 @@ namespace {
 
 template <class Batch, class Iterator, class Self>
 ResultCode queryBatch(Self* self, IPtr<Batch>& wrapped, const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(Batch::iid)) || fuidBytesEqual(iid, fuidData(FUnknown::iid))) {
     self->addRef();
     *obj = static_cast<Batch*>(self);

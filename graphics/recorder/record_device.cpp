@@ -28,7 +28,7 @@ RecordDevice::RecordDevice(IDrawDevice* target, IFactory* factory, bool recordOn
       model(Recorder::ModelContext::create()) {}
 
 ResultCode RecordDevice::queryInterface(const uint8 iid[16], void** obj) {
-  if (!obj) return E_INVALIDARG;
+  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   *obj = nullptr;
   if (fuidBytesEqual(iid, fuidData(IDrawRecorder::iid)) || fuidBytesEqual(iid, fuidData(IDrawDevice::iid)) ||
       fuidBytesEqual(iid, fuidData(FUnknown::iid))) {

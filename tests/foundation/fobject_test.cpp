@@ -67,6 +67,9 @@ TEST(FObject, AnswersItsThreeIdentifiers) {
   EXPECT_EQ(o->queryInterface(fuidData(IProbe::iid), &found), E_NOINTERFACE);
   EXPECT_EQ(found, nullptr);
   EXPECT_EQ(o->queryInterface(FObject::classId.data, nullptr), E_INVALIDARG);
+  found = reinterpret_cast<void*>(1);
+  EXPECT_EQ(o->queryInterface(nullptr, &found), E_INVALIDARG);
+  EXPECT_EQ(found, nullptr);
   EXPECT_EQ(o->referenceCount(), 1);
 }
 

@@ -81,6 +81,9 @@ TEST(ObjectModel, QueryOrderAndParts) {
   void* obj = reinterpret_cast<void*>(0x1);
   EXPECT_EQ(E_INVALIDARG, s->queryInterface(fuidData(IFirst::iid), nullptr));
   EXPECT_EQ(1, s->referenceCount());
+  EXPECT_EQ(E_INVALIDARG, s->queryInterface(nullptr, &obj));
+  EXPECT_EQ(nullptr, obj);
+  EXPECT_EQ(1, s->referenceCount());
 
   ASSERT_EQ(S_OK, s->queryInterface(fuidData(FUnknown::iid), &obj));
   EXPECT_EQ(static_cast<FUnknown*>(static_cast<IFirst*>(s)), obj);

@@ -246,6 +246,8 @@ TEST_F(TextureTest, CopiesRefuseRectanglesAndRecordsTheyCannotHonour) {
   const Case cases[] = {
       {"zero width", good, 2, {0, 0, 0, 8}},
       {"zero height", good, 2, {0, 0, 16, 0}},
+      {"width rounding down to zero chroma", good, 2, {0, 0, 1, 8}},
+      {"height rounding down to zero chroma", good, 2, {0, 0, 16, 1}},
       {"negative value", good, 2, {-1, 0, 16, 8}},
       {"beyond the right edge", good, 2, {2, 0, 16, 8}},
       {"beyond the bottom edge", good, 2, {0, 2, 16, 8}},

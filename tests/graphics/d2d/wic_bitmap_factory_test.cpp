@@ -1,6 +1,7 @@
 // The WIC bitmap factory: bitmaps from memory, packed DIBs, GDI handles,
 // resources and rectangles of other bitmaps, and conversions between them.
 #include "graphics/d2d/wic_bitmap.h"
+#include "tests/graphics/d2d/refusing_wic_factory.h"
 #include "tests/graphics/d2d/wic_fixture.h"
 
 #include <cmath>
@@ -142,6 +143,31 @@ TEST_F(WICBitmapFactoryTest, MemoryDescriptionsThatDoNotFitAreRefusedAndNothingI
   ReleaseLog log;
   EXPECT_EQ(memoryFactory(factory)->createBitmapFromMemory(nullptr, buffer, 64, logRelease, &log), nullptr);
   EXPECT_EQ(log.calls, 0);
+}
+
+// WIC refusing the copy, after the description was accepted: the answer is
+// null and the caller's pixels are as they came, in every byte order.
+TEST_F(WICBitmapFactoryTest, MemoryRefusedByWICLeavesTheBufferUntouched) {
+  RefusingWICFactory refusing;
+  IBitmapFactory* starved = WICBitmapFactory::create(&refusing);
+  ASSERT_NE(starved, nullptr);
+  const uint8 caller[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+  for (uint32 format : {0u, 1u, 2u, 3u}) {
+    uint8 pixels[8];
+    std::memcpy(pixels, caller, 8);
+    PixelDescription desc;
+    desc.width = 2;
+    desc.height = 1;
+    desc.rowBytes = 8;
+    desc.pixelFormat = format;
+    ReleaseLog log;
+    EXPECT_EQ(memoryFactory(starved)->createBitmapFromMemory(&desc, pixels, 8, logRelease, &log), nullptr);
+    EXPECT_EQ(std::memcmp(pixels, caller, 8), 0) << "format " << format;
+    EXPECT_EQ(log.calls, 0) << "format " << format;
+  }
+  EXPECT_EQ(refusing.memoryCopiesRefused, 4);
+  EXPECT_EQ(starved->release(), 0u);
+  EXPECT_EQ(refusing.referenceCount(), 1u);
 }
 
 // The buffer ends right before a page that may not be touched: a

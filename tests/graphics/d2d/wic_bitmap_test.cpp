@@ -84,6 +84,24 @@ TEST_F(WICBitmapTest, StraightAndPremultipliedLocks) {
   EXPECT_EQ(readPixels(bitmap, 0)[4], 0x80FF0000u);
 }
 
+TEST_F(WICBitmapTest, ReadingLocksAreNotWrittenBack) {
+  IPtr<IBitmap> bitmap(makeFilledBitmap(3, 2, 0xFF102030));
+  ASSERT_TRUE(bitmap);
+  for (uint32 mode : {0u, uint32(kLockPremultiplied)}) {
+    {
+      IPtr<IBitmapPixelAccessor> pixels(bitmap->lockPixels(mode));
+      ASSERT_TRUE(pixels) << "mode " << mode;
+      uint32 scribble = 0x80FFFFFFu;
+      std::memcpy(pixels->getRow(1) + 4, &scribble, 4);
+      // The rows written to stay as written while the lock lasts.
+      uint32 seen = 0;
+      std::memcpy(&seen, pixels->getRow(1) + 4, 4);
+      EXPECT_EQ(seen, scribble);
+    }
+    for (uint32 pixel : readPixels(bitmap, kLockPremultiplied)) EXPECT_EQ(pixel, 0xFF102030u) << "mode " << mode;
+  }
+}
+
 TEST_F(WICBitmapTest, AccessorReportsBGRARowsAndRefusesRowsPastTheEnd) {
   IPtr<IBitmap> bitmap(makeFilledBitmap(5, 4, 0xFF102030));
   ASSERT_TRUE(bitmap);
