@@ -44,7 +44,7 @@ IGdiFontFace* gdiFontOf(IFontFace* font, IPtr<IGdiFontFace>& holder) {
 // ---- Lines and rectangles ---------------------------------------------------
 
 ResultCode GdiDrawDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
-  if (!isGdiPoint(start, current.transform) || !isGdiPoint(end, current.transform)) return E_INVALIDARG;
+  if (!isFiniteGdiPoint(start, current.transform) || !isFiniteGdiPoint(end, current.transform)) return E_INVALIDARG;
   if (IDrawDevice* helper = getGdiPlusHelper(kNeedsPen)) return helper->drawLine(start, end);
   if (worldRefused) return S_OK;
   if (!selectPen()) return S_FALSE;
@@ -62,7 +62,7 @@ ResultCode GdiDrawDevice::drawLine(const Geometry::VPoint<double>& start, const 
 }
 
 ResultCode GdiDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
-  if (!isGdiRect(rect, current.transform)) return E_INVALIDARG;
+  if (!isFiniteGdiRect(rect, current.transform)) return E_INVALIDARG;
   // A collapsed transform gives the rectangle no area.
   if (worldRefused) return S_OK;
   const RECT area = rectInRange(rect);

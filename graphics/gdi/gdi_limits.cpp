@@ -25,6 +25,18 @@ bool isGdiRect(const Geometry::VRect<double>& r, const Geometry::VTransform<doub
          isGdiPoint({right, r.y}, t) && isGdiPoint({r.x, bottom}, t) && isGdiPoint({right, bottom}, t);
 }
 
+bool isFiniteGdiPoint(const Geometry::VPoint<double>& p, const Geometry::VTransform<double>& t) {
+  const Geometry::VPoint<double> device = t.transform(p);
+  return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(device.x) && std::isfinite(device.y);
+}
+
+bool isFiniteGdiRect(const Geometry::VRect<double>& r, const Geometry::VTransform<double>& t) {
+  const double right = r.x + r.width, bottom = r.y + r.height;
+  return std::isfinite(r.width) && std::isfinite(r.height) && isFiniteGdiPoint({r.x, r.y}, t) &&
+         isFiniteGdiPoint({right, r.y}, t) && isFiniteGdiPoint({r.x, bottom}, t) &&
+         isFiniteGdiPoint({right, bottom}, t);
+}
+
 bool isGdiPenWidth(double width) { return width >= 0 && isGdiNumber(width); }
 
 bool isGdiLineStyle(const LineStyle& style) {

@@ -20,6 +20,11 @@ bool isGdiTransform(const Geometry::VTransform<double>& t);
 bool isGdiPoint(const Geometry::VPoint<double>& p, const Geometry::VTransform<double>& t);
 // The rectangle's four corners, and their device positions under t.
 bool isGdiRect(const Geometry::VRect<double>& r, const Geometry::VTransform<double>& t);
+// Finite, with finite device positions under t: enough for the lines and
+// rectangles GDI draws itself, which are limited to the range square in
+// device pixels whatever their size.
+bool isFiniteGdiPoint(const Geometry::VPoint<double>& p, const Geometry::VTransform<double>& t);
+bool isFiniteGdiRect(const Geometry::VRect<double>& r, const Geometry::VTransform<double>& t);
 // A pen width from 0 up to the int32 range.
 bool isGdiPenWidth(double width);
 // Miter limit, dash offset and the used dash lengths are such numbers; no

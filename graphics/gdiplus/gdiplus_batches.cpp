@@ -74,9 +74,12 @@ ResultCode GdiPlusFastRects::queryInterface(const uint8 iid[16], void** obj) {
 }
 
 ResultCode GdiPlusFastRects::addRect(const Geometry::VRect<double>& rect) {
-  if (!isGdiPlusRect(rect, transform)) return E_INVALIDARG;
+  if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) || !std::isfinite(rect.height))
+    return E_INVALIDARG;
+  const Gdiplus::RectF snapped = snapRect(rect, transform);
+  if (!isGdiPlusRect(toVRect(snapped), transform)) return E_INVALIDARG;
   if (!makeRoom(storedRects, 1)) return S_FALSE;
-  storedRects.push_back(snapRect(rect, transform));
+  storedRects.push_back(snapped);
   return S_OK;
 }
 

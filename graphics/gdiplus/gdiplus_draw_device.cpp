@@ -114,8 +114,12 @@ ResultCode GdiPlusDrawDevice::drawLine(const Geometry::VPoint<double>& start, co
 }
 
 ResultCode GdiPlusDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
-  if (!isGdiPlusRect(rect, transform)) return E_INVALIDARG;
+  // Besides the rectangle being finite, what is checked is what GDI+ gets: a
+  // rectangle limited to the device range may have been of any finite size.
+  if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) || !std::isfinite(rect.height))
+    return E_INVALIDARG;
   RectF r = antialias ? limitRect(rect, transform) : snapRect(rect, transform);
+  if (!isGdiPlusRect(toVRect(r), transform)) return E_INVALIDARG;
   if (drawMode & kDrawFill) drawing->track(GdipFillRectangle(g(), brush.get(), r.X, r.Y, r.Width, r.Height));
   if (drawMode & kDrawFrame) drawing->track(GdipDrawRectangle(g(), pen.get(), r.X, r.Y, r.Width, r.Height));
   return S_OK;

@@ -34,8 +34,9 @@ using Call = std::function<ResultCode(IDrawDevice*, IFactory2*)>;
 struct Case {
   const char* name;
   Call call;
-  ResultCode gdiAnswer;  // GDI and GDI+
-  ResultCode d2dAnswer;
+  ResultCode gdi;
+  ResultCode gdiPlus;
+  ResultCode d2d;
 };
 
 IPtr<IGraphicsPath> triangle(IFactory2* factory) {
@@ -78,45 +79,48 @@ Call dashes(double length) {
 }
 
 const Case kCases[] = {
-    {"transform with an infinite entry", concat({1, kInf, 0, 1, 5, 5}), E_INVALIDARG, E_INVALIDARG},
-    {"transform beyond float", concat({1e308, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG},
-    {"transform beyond int32", concat({99999999999999999999.0, 0, 0, 1, 0, 0}), E_INVALIDARG, kAnyAnswer},
-    {"transform with NaN", concat({1, 0, 0, 1, kNaN, 0}), E_INVALIDARG, E_INVALIDARG},
-    {"pen width -2147483648", penWidth(-2147483648.0), E_INVALIDARG, E_INVALIDARG},
-    {"pen width NaN", penWidth(kNaN), E_INVALIDARG, E_INVALIDARG},
-    {"pen width infinite", penWidth(kInf), E_INVALIDARG, E_INVALIDARG},
-    {"pen width beyond int32", penWidth(1e20), E_INVALIDARG, kAnyAnswer},
-    {"dash length NaN", dashes(kNaN), E_INVALIDARG, E_INVALIDARG},
-    {"dash length infinite", dashes(kInf), E_INVALIDARG, E_INVALIDARG},
-    {"path matrix 4294967295.5", pathWithMatrix({4294967295.5, 0, 0, 1, 0, 0}), E_INVALIDARG, kAnyAnswer},
-    {"path matrix -21474836480.5", pathWithMatrix({1, 0, 0, 1, -21474836480.5, 0}), E_INVALIDARG, kAnyAnswer},
-    {"path matrix infinite", pathWithMatrix({kInf, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG},
-    {"ellipse at 142949672950", ellipse({142949672950.0, 0, 10, 10}), E_INVALIDARG, kAnyAnswer},
-    {"ellipse of NaN size", ellipse({0, 0, kNaN, 10}), E_INVALIDARG, E_INVALIDARG},
-    {"rectangle at -1e308", rect({-1e308, 0, 10, 10}), E_INVALIDARG, E_INVALIDARG},
-    {"rectangle of infinite size", rect({0, 0, kInf, 10}), E_INVALIDARG, E_INVALIDARG},
-    {"line to NaN",
-     [](IDrawDevice* d, IFactory2*) { return d->drawLine({0, 0}, {kNaN, 5}); }, E_INVALIDARG, E_INVALIDARG},
-    {"line to 1e10", [](IDrawDevice* d, IFactory2*) { return d->drawLine({0, 0}, {1e10, 5}); }, E_INVALIDARG,
+    {"transform with an infinite entry", concat({1, kInf, 0, 1, 5, 5}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"transform beyond float", concat({1e308, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"transform beyond int32", concat({99999999999999999999.0, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"transform with NaN", concat({1, 0, 0, 1, kNaN, 0}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width -2147483648", penWidth(-2147483648.0), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width NaN", penWidth(kNaN), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width infinite", penWidth(kInf), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width beyond int32", penWidth(1e20), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"dash length NaN", dashes(kNaN), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"dash length infinite", dashes(kInf), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"path matrix 4294967295.5", pathWithMatrix({4294967295.5, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"path matrix -21474836480.5", pathWithMatrix({1, 0, 0, 1, -21474836480.5, 0}), E_INVALIDARG, E_INVALIDARG,
      kAnyAnswer},
-    {"clear of an infinite rectangle",
-     [](IDrawDevice* d, IFactory2*) { return d->clearRect({0, 0, kInf, kInf}); }, E_INVALIDARG, E_INVALIDARG},
+    {"path matrix infinite", pathWithMatrix({kInf, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"ellipse at 142949672950", ellipse({142949672950.0, 0, 10, 10}), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"ellipse of NaN size", ellipse({0, 0, kNaN, 10}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    // GDI and GDI+ limit rectangles to the device range: they draw nothing here.
+    {"rectangle at -1e308", rect({-1e308, 0, 10, 10}), S_OK, S_OK, E_INVALIDARG},
+    {"rectangle of infinite size", rect({0, 0, kInf, 10}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"line to NaN", [](IDrawDevice* d, IFactory2*) { return d->drawLine({0, 0}, {kNaN, 5}); }, E_INVALIDARG,
+     E_INVALIDARG, E_INVALIDARG},
+    {"line to 1e10", [](IDrawDevice* d, IFactory2*) { return d->drawLine({0, 0}, {1e10, 5}); }, S_OK,
+     E_INVALIDARG, kAnyAnswer},
+    {"clear of an infinite rectangle", [](IDrawDevice* d, IFactory2*) { return d->clearRect({0, 0, kInf, kInf}); },
+     E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
     {"clip of NaN", [](IDrawDevice* d, IFactory2*) { return d->setClip({kNaN, 0, 10, 10}); }, E_INVALIDARG,
-     E_INVALIDARG},
+     E_INVALIDARG, E_INVALIDARG},
     {"line batch with a point at 1e20",
      [](IDrawDevice* d, IFactory2*) {
        IPtr<IFastLines> lines(d->createFastLines(1));
        return lines ? lines->addLine({0, 0}, {1e20, 0}) : S_FALSE;
      },
-     E_INVALIDARG, kAnyAnswer},
+     E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
     {"ellipse beyond int32 after a sound transform",
      [](IDrawDevice* d, IFactory2*) {
+       d->saveGlobalState();
        d->concatTransformMatrix({1e6, 0, 0, 1e6, 0, 0});
        const ResultCode answer = d->drawEllipse({1e4, 0, 1, 1}, kDrawFill);
-       d->concatTransformMatrix({1e-6, 0, 0, 1e-6, 0, 0});
+       d->restoreGlobalState();
        return answer;
      },
-     E_INVALIDARG, kAnyAnswer},
+     E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
 };
 
 // The device draws a red square at 10, 10 and a blue one-pixel line at y 40
@@ -144,13 +148,13 @@ class HostileNumbers : public ::testing::TestWithParam<const char*> {
     factory = factoryNamed(GetParam());
     ASSERT_TRUE(factory);
   }
-  bool isD2D() const { return std::string(GetParam()) == "D2D"; }
   IPtr<IFactory2> factory;
 };
 
 TEST_P(HostileNumbers, DirectCallsAnswerTheirFailureAndTheDeviceDrawsOn) {
   for (const Case& c : kCases) {
-    const ResultCode expected = isD2D() ? c.d2dAnswer : c.gdiAnswer;
+    const std::string backEnd = GetParam();
+    const ResultCode expected = backEnd == "D2D" ? c.d2d : backEnd == "GDI" ? c.gdi : c.gdiPlus;
     const std::vector<uint32> pixels = drawnPixels(factory.get(), [&](IDrawDevice* device) {
       // What a back end takes is put back before the check.
       if (expected == kAnyAnswer) device->saveGlobalState();
