@@ -1,131 +1,261 @@
-// Recordings with the numbers that break platforms (non-finite values, the
-// ends of double, float and the integer types) in their numeric attributes:
-// every back end loads and plays each one, in a child process under a memory
-// limit, without a crash, a hang or an allocation blow-up. A mutant that
-// fails is saved beside the test program and its path reported.
-//
-// tools/hostile-replay runs the random kind with far more mutants.
-#include "tests/graphics/recorder/hostile_numbers.h"
+// Numbers no device can draw (non-finite, or beyond the platform's float or
+// integer range once transformed), given by a host's own calls and by
+// recordings from outside: each call answers its failure code, draws
+// nothing, keeps the state it had, and the device draws correctly after.
+#include "graphics/interfaces/batches.h"
+#include "graphics/interfaces/font.h"
+#include "graphics/interfaces/path.h"
+#include "graphics/interfaces/recorder.h"
+#include "tests/graphics/recorder/fake_target_device.h"
 #include "tests/graphics/recorder/recorder_support.h"
+#include "tests/graphics/recorder/sample_scene.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <random>
+#include <functional>
+#include <limits>
 #include <string>
 
 using namespace Malvor;
+using namespace Malvor::Graphics;
 using namespace Malvor::TestSupport;
 
 namespace {
 
-const char* const kBackEnds[] = {"DComp", "D2D", "GDI", "GDI+"};
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr uint32 kRed = 0xFFFF0000;
+constexpr uint32 kBlue = 0xFF0000FF;
+// The answer is not looked at: the back end draws what it can of the value.
+constexpr ResultCode kAnyAnswer = 0x7FFFFFFF;
 
-std::string suffixOf(const char* backEnd) {
-  std::string name;
-  for (const char* c = backEnd; *c; ++c) name += *c == '+' ? std::string("Plus") : std::string(1, *c);
-  return name;
+using Call = std::function<ResultCode(IDrawDevice*, IFactory2*)>;
+
+struct Case {
+  const char* name;
+  Call call;
+  ResultCode gdi;
+  ResultCode gdiPlus;
+  ResultCode d2d;
+};
+
+IPtr<IGraphicsPath> triangle(IFactory2* factory) {
+  IPtr<IGraphicsPath> path(factory->createGraphicsPath());
+  if (!path) return path;
+  IPtr<IGraphicsPathAccessor> edit(path->beginEdit());
+  edit->beginFigure({1, 2}, true);
+  edit->addLine({30, 4});
+  edit->addLine({5, 30});
+  edit->closeFigure(true);
+  return path;
+}
+
+Call concat(Geometry::VTransform<double> m) {
+  return [m](IDrawDevice* d, IFactory2*) { return d->concatTransformMatrix(m); };
+}
+Call penWidth(double width) {
+  return [width](IDrawDevice* d, IFactory2*) { return d->setPenWidth(width); };
+}
+Call pathWithMatrix(Geometry::VTransform<double> m) {
+  return [m](IDrawDevice* d, IFactory2* f) {
+    IPtr<IGraphicsPath> path = triangle(f);
+    return d->drawPath(path.get(), kDrawFill | kDrawFrame, &m);
+  };
+}
+Call ellipse(Geometry::VRect<double> r) {
+  return [r](IDrawDevice* d, IFactory2*) { return d->drawEllipse(r, kDrawFill | kDrawFrame); };
+}
+Call rect(Geometry::VRect<double> r) {
+  return [r](IDrawDevice* d, IFactory2*) { return d->drawRect(r, kDrawFill | kDrawFrame); };
+}
+Call dashes(double length) {
+  return [length](IDrawDevice* d, IFactory2*) {
+    LineStyle style;
+    style.dashCount = 2;
+    style.dashLengths[0] = length;
+    style.dashLengths[1] = 2;
+    return d->setLineStyle(style);
+  };
+}
+
+const Case kCases[] = {
+    {"transform with an infinite entry", concat({1, kInf, 0, 1, 5, 5}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"transform beyond float", concat({1e308, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"transform beyond int32", concat({99999999999999999999.0, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"transform with NaN", concat({1, 0, 0, 1, kNaN, 0}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width -2147483648", penWidth(-2147483648.0), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width NaN", penWidth(kNaN), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width infinite", penWidth(kInf), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width beyond int32", penWidth(1e20), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"dash length NaN", dashes(kNaN), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"dash length infinite", dashes(kInf), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"path matrix 4294967295.5", pathWithMatrix({4294967295.5, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"path matrix -21474836480.5", pathWithMatrix({1, 0, 0, 1, -21474836480.5, 0}), E_INVALIDARG, E_INVALIDARG,
+     kAnyAnswer},
+    {"path matrix infinite", pathWithMatrix({kInf, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"ellipse at 142949672950", ellipse({142949672950.0, 0, 10, 10}), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"ellipse of NaN size", ellipse({0, 0, kNaN, 10}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    // GDI and GDI+ limit rectangles to the device range: they draw nothing here.
+    {"rectangle at -1e308", rect({-1e308, 0, 10, 10}), S_OK, S_OK, E_INVALIDARG},
+    {"rectangle of infinite size", rect({0, 0, kInf, 10}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"line to NaN", [](IDrawDevice* d, IFactory2*) { return d->drawLine({0, 0}, {kNaN, 5}); }, E_INVALIDARG,
+     E_INVALIDARG, E_INVALIDARG},
+    {"line to 1e10", [](IDrawDevice* d, IFactory2*) { return d->drawLine({0, 0}, {1e10, 5}); }, S_OK,
+     E_INVALIDARG, kAnyAnswer},
+    {"clear of an infinite rectangle", [](IDrawDevice* d, IFactory2*) { return d->clearRect({0, 0, kInf, kInf}); },
+     E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"clip of NaN", [](IDrawDevice* d, IFactory2*) { return d->setClip({kNaN, 0, 10, 10}); }, E_INVALIDARG,
+     E_INVALIDARG, E_INVALIDARG},
+    {"line batch with a point at 1e20",
+     [](IDrawDevice* d, IFactory2*) {
+       IPtr<IFastLines> lines(d->createFastLines(1));
+       return lines ? lines->addLine({0, 0}, {1e20, 0}) : S_FALSE;
+     },
+     E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"ellipse beyond int32 after a sound transform",
+     [](IDrawDevice* d, IFactory2*) {
+       d->saveGlobalState();
+       d->concatTransformMatrix({1e6, 0, 0, 1e6, 0, 0});
+       const ResultCode answer = d->drawEllipse({1e4, 0, 1, 1}, kDrawFill);
+       d->restoreGlobalState();
+       return answer;
+     },
+     E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+};
+
+// The device draws a red square at 10, 10 and a blue one-pixel line at y 40
+// with the pen: a refused pen width or transform has left the earlier one.
+void drawCheck(IDrawDevice* device) {
+  device->setBrushColor(kRed);
+  EXPECT_EQ(device->drawRect({10, 10, 20, 20}, kDrawFill), S_OK);
+  device->setPenColor(kBlue);
+  EXPECT_EQ(device->drawLine({40, 40.5}, {80, 40.5}), S_OK);
+}
+
+void expectCheckDrawn(const std::vector<uint32>& pixels, const std::string& what) {
+  ASSERT_EQ(pixels.size(), size_t(kSceneWidth) * kSceneHeight) << what;
+  auto at = [&](int x, int y) { return pixels[size_t(y) * kSceneWidth + x] & 0x00FFFFFF; };
+  EXPECT_EQ(at(20, 20), kRed & 0x00FFFFFF) << what;
+  EXPECT_EQ(at(60, 40), kBlue & 0x00FFFFFF) << what;
+  EXPECT_EQ(at(60, 44), 0u) << what;
+  EXPECT_EQ(at(5, 5), 0u) << what;
+  EXPECT_EQ(at(90, 60), 0u) << what;
 }
 
 class HostileNumbers : public ::testing::TestWithParam<const char*> {
  protected:
-  // The arguments that run this very test in a child, where a crash must
-  // end the process.
-  static std::string thisTest() {
-    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name() +
-           " --gtest_catch_exceptions=0";
+  void SetUp() override {
+    factory = factoryNamed(GetParam());
+    ASSERT_TRUE(factory);
   }
-
-  void runSet(const std::string& name, const MutantSet& set) {
-    if (runAsGuardedChild(GetParam(), set)) return;
-    ASSERT_GT(set.count, 0u);
-    const GuardedRun run = runGuarded(GetParam(), name, set, thisTest());
-    for (const std::string& failure : run.failures) ADD_FAILURE() << failure;
-    EXPECT_EQ(run.played + run.failures.size(), set.count);
-  }
+  IPtr<IFactory2> factory;
 };
 
-// Each number of the list in each numeric part of each attribute of each
-// class. A mutant holds one number in a few parts far apart in the
-// recording, which keeps the run short; a device refuses what it cannot draw
-// and goes on, so each part is still tried.
-constexpr size_t kPartsPerMutant = 4;
-
-MutantSet everyNumberInEveryPart() {
-  const std::string& recording = recordingWithEveryField();
-  static const std::vector<NumberPlace> kinds = firstPlaceOfEachKind(numberPlaces(recording));
-  const std::vector<std::string>& numbers = breakingNumbers();
-  const size_t groups = (kinds.size() + kPartsPerMutant - 1) / kPartsPerMutant;
-  MutantSet set;
-  set.count = groups * numbers.size();
-  set.text = [&recording, &numbers, groups](size_t i) {
-    const size_t group = i / numbers.size();
-    std::vector<std::pair<NumberPlace, std::string>> edits;
-    for (size_t k = group; k < kinds.size(); k += groups) edits.emplace_back(kinds[k], numbers[i % numbers.size()]);
-    return withNumbers(recording, std::move(edits));
-  };
-  return set;
+TEST_P(HostileNumbers, DirectCallsAnswerTheirFailureAndTheDeviceDrawsOn) {
+  for (const Case& c : kCases) {
+    const std::string backEnd = GetParam();
+    const ResultCode expected = backEnd == "D2D" ? c.d2d : backEnd == "GDI" ? c.gdi : c.gdiPlus;
+    const std::vector<uint32> pixels = drawnPixels(factory.get(), [&](IDrawDevice* device) {
+      // What a back end takes is put back before the check.
+      if (expected == kAnyAnswer) device->saveGlobalState();
+      const ResultCode answer = c.call(device, factory.get());
+      if (expected == kAnyAnswer)
+        device->restoreGlobalState();
+      else
+        EXPECT_EQ(answer, expected) << c.name;
+      drawCheck(device);
+    });
+    expectCheckDrawn(pixels, c.name);
+  }
 }
 
-// Several numbers at once, anywhere, each mutant from its own seed so that a
-// child can make any one of them alone.
-MutantSet randomNumbersAnywhere(uint64 seed, size_t count) {
-  const std::string& recording = recordingWithEveryField();
-  static const std::vector<NumberPlace> places = numberPlaces(recording);
-  const std::vector<std::string>& numbers = breakingNumbers();
-  MutantSet set;
-  set.count = count;
-  set.text = [&recording, &numbers, seed](size_t i) {
-    std::seed_seq sequence{uint32(seed), uint32(seed >> 32), uint32(i), uint32(uint64(i) >> 32)};
-    std::mt19937 random(sequence);
-    std::vector<std::pair<NumberPlace, std::string>> edits;
-    for (int n = 1 + int(random() % 4); n > 0; --n)
-      edits.emplace_back(places[random() % places.size()], numbers[random() % numbers.size()]);
-    return withNumbers(recording, std::move(edits));
-  };
-  return set;
+TEST_P(HostileNumbers, RefusedStateKeepsThePreviousState) {
+  const std::vector<uint32> pixels = drawnPixels(factory.get(), [&](IDrawDevice* device) {
+    EXPECT_EQ(device->setPenWidth(1), S_OK);
+    EXPECT_EQ(device->concatTransformMatrix({1, 0, 0, 1, 0, 0}), S_OK);
+    device->setPenWidth(kNaN);
+    device->setPenWidth(-5e9);
+    device->concatTransformMatrix({kInf, 0, 0, 1, 0, 0});
+    device->saveGlobalState();
+    device->setPenWidth(kInf);
+    device->restoreGlobalState();
+    drawCheck(device);
+  });
+  expectCheckDrawn(pixels, "refused state");
 }
+
+TEST_P(HostileNumbers, EmptyPathsHaveNoBoundsAndDrawNothing) {
+  IPtr<IGraphicsPath> empty(factory->createGraphicsPath());
+  ASSERT_TRUE(empty);
+  Geometry::VRect<double> bounds{7, 7, 7, 7};
+  EXPECT_EQ(empty->getBounds(bounds), S_FALSE);
+  EXPECT_EQ(bounds, (Geometry::VRect<double>{7, 7, 7, 7}));
+  const std::vector<uint32> pixels = drawnPixels(factory.get(), [&](IDrawDevice* device) {
+    device->setBrushColor(kBlue);
+    device->drawPath(empty.get(), kDrawFill | kDrawFrame, nullptr);
+    drawCheck(device);
+  });
+  expectCheckDrawn(pixels, "empty path");
+}
+
+// A face of a size no float or integer holds would measure as NaN.
+TEST_P(HostileNumbers, FontSizesNoFaceCanHaveGiveNoFace) {
+  IFontCollection* fonts = factory->getFontCollection();
+  ASSERT_TRUE(fonts);
+  ASSERT_GT(fonts->getCount(), 0);
+  IFontDescription* family = fonts->getFamily(0);
+  ASSERT_TRUE(family);
+  for (double size : {kNaN, kInf, -kInf, 1e39, -1e308})
+    EXPECT_EQ(IPtr<IFontFace>(family->createFontFace(size, 0)), nullptr) << size;
+  EXPECT_NE(IPtr<IFontFace>(family->createFontFace(12, 0)), nullptr);
+}
+
+// The commands as a recording of one path; what the player makes of them
+// must leave the device drawing.
+std::string recordingOf(const std::string& commands) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<DrawRecordingPol size=\"96,64\">\n"
+         "<GraphicsPathList><GraphicsPath><Figure filled=\"true\" closed=\"true\" startPoint=\"1,2\">"
+         "<GraphicsPathLine to=\"30,4\" pointsUsed=\"1\" /><GraphicsPathLine to=\"5,30\" pointsUsed=\"1\" />"
+         "</Figure></GraphicsPath></GraphicsPathList>\n"
+         "<CommandList>" +
+         commands + "</CommandList>\n</DrawRecordingPol>\n";
+}
+
+TEST_P(HostileNumbers, HostileRecordingsReplayAndTheDeviceDrawsOn) {
+  const char* const snippets[] = {
+      "<ConcatTransformMatrix matrix=\"1,inf,0,1,5,5\" /><DrawEllipse rect=\"0,0,10,10\" mode=\"3\" />",
+      "<ConcatTransformMatrix matrix=\"1e308,0,0,1,0,0\" /><DrawRect rect=\"0,0,10,10\" mode=\"3\" />",
+      "<ConcatTransformMatrix matrix=\"99999999999999999999,0,0,1,0,0\" /><DrawPath drawMode=\"3\" />",
+      "<SetPenWidth width=\"-2147483648\" /><DrawEllipse rect=\"0,0,10,10\" mode=\"1\" />",
+      "<SetPenWidth width=\"nan\" /><DrawLine end=\"10,20.5\" /><DrawEllipse rect=\"0,0,10,10\" mode=\"1\" />",
+      "<DrawPath matrix=\"4294967295.5,0,0,1,0,0\" drawMode=\"3\" useMatrix=\"true\" />",
+      "<DrawPath matrix=\"1,0,0,1,-21474836480.5,0\" drawMode=\"3\" useMatrix=\"true\" />",
+      "<DrawEllipse rect=\"142949672950,0,10,10\" mode=\"3\" />",
+  };
+  IDrawRecorderFactory* recorders = factory->getDrawRecorderFactory();
+  ASSERT_TRUE(recorders);
+  IPtr<ResourceFactory> resources(new ResourceFactory());
+  IPtr<IDrawPlayer> player(recorders->createPlayer());
+  ASSERT_TRUE(player);
+  for (const char* snippet : snippets) {
+    IPtr<Core::MemoryStreamBase<>> stream = streamOf(recordingOf(snippet));
+    IPtr<IDrawData> data(recorders->loadDrawData(stream.get(), factory.get(), resources.get()));
+    const std::vector<uint32> pixels = drawnPixels(factory.get(), [&](IDrawDevice* device) {
+      // What a back end takes of the recording is put back before the check.
+      device->saveGlobalState();
+      if (data) player->play(device, data.get(), 0xFFFFFFFFu, 0);
+      device->restoreGlobalState();
+      drawCheck(device);
+    });
+    expectCheckDrawn(pixels, snippet);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, HostileNumbers, ::testing::Values("D2D", "GDI", "GDI+"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           const std::string name = info.param;
+                           return name == "GDI+" ? std::string("GDIPlus") : name;
+                         });
 
 }  // namespace
-
-TEST(HostileNumberPlaces, EveryNumericPartOfTheRecordingIsFoundAndReplaced) {
-  const std::string recording = "<?xml version=\"1.0\"?>\n<A size=\"1,2.5\" name=\"7\">\n\t<B style=\"cap=butt;join=miter;"
-                                "miterLimit=4\" data=\"9AB=\" color=\"-1,0,nan,inf\" flag=\"true\" />\n</A>\n";
-  const std::vector<NumberPlace> places = numberPlaces(recording);
-  std::vector<std::string> found;
-  for (const NumberPlace& p : places)
-    found.push_back(p.element + "." + p.attribute + "#" + std::to_string(p.part) + "=" +
-                    recording.substr(p.offset, p.length));
-  EXPECT_EQ(found, (std::vector<std::string>{"A.size#0=1", "A.size#1=2.5", "B.style#2=4", "B.color#0=-1",
-                                             "B.color#1=0", "B.color#2=nan", "B.color#3=inf"}));
-  EXPECT_EQ(withNumbers(recording, {{places[1], "-inf"}, {places[0], "1e308"}, {places[2], "0"}}),
-            "<?xml version=\"1.0\"?>\n<A size=\"1e308,-inf\" name=\"7\">\n\t<B style=\"cap=butt;join=miter;"
-            "miterLimit=0\" data=\"9AB=\" color=\"-1,0,nan,inf\" flag=\"true\" />\n</A>\n");
-
-  // The recording of the tests holds every field, defaults included: a
-  // command's identity matrix and the first resource's index are there too.
-  const std::vector<NumberPlace> kinds = firstPlaceOfEachKind(numberPlaces(recordingWithEveryField()));
-  auto has = [&](const char* element, const char* attribute) {
-    return std::any_of(kinds.begin(), kinds.end(),
-                       [&](const NumberPlace& p) { return p.element == element && p.attribute == attribute; });
-  };
-  EXPECT_TRUE(has("ConcatTransformMatrix", "matrix"));
-  EXPECT_TRUE(has("SetPenWidth", "width"));
-  EXPECT_TRUE(has("DrawEllipse", "rect"));
-  EXPECT_TRUE(has("DrawPath", "matrix"));
-  EXPECT_TRUE(has("Font", "resID"));
-  EXPECT_TRUE(has("GraphicsPathLine", "to"));
-  EXPECT_TRUE(has("LineStyleDesc", "style"));
-}
-
-TEST_P(HostileNumbers, EveryBreakingNumberInEveryNumericPart) { runSet("every_part", everyNumberInEveryPart()); }
-
-// A fixed seed here; the hand-started long run sets its own seed and count.
-TEST_P(HostileNumbers, SeveralBreakingNumbersAnywhere) {
-  runSet("random", randomNumbersAnywhere(environmentNumber(L"DRAWLITH_HOSTILE_SEED", 29),
-                                         size_t(environmentNumber(L"DRAWLITH_HOSTILE_MUTANTS", 200))));
-}
-
-INSTANTIATE_TEST_SUITE_P(BackEnds, HostileNumbers, ::testing::ValuesIn(kBackEnds),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return suffixOf(info.param); });

@@ -1,4 +1,4 @@
-#include "tests/graphics/recorder/hostile_numbers.h"
+#include "tests/graphics/recorder/hostile_number_mutants.h"
 
 #include "foundation/istring.h"
 #include "graphics/interfaces/recorder.h"
