@@ -15,21 +15,19 @@ template <class T>
 class ObjectHandler : public Core::ReferenceImpl<ObjectHandlerAdapter<T>, Core::PlainCounter> {
  public:
   // parent must be the innermost started object: its aggregates are the ones
-  // on top. From the aggregate being filled on (moving once past it when it
-  // is full), the first whose element class the child is takes it, and
-  // filling goes on there. A child that only an earlier aggregate takes (a
-  // writer that put the lists in another order) goes into the first of them
-  // with room, and filling stays where it was. A child that none takes is
-  // dropped and moves nothing, so what follows it still finds its place.
+  // on top. From the aggregate being filled on, the first with room whose
+  // element class the child is takes it, and filling goes on there. A child
+  // that only an earlier aggregate takes (a writer that put the lists in
+  // another order) goes into the first of them with room, and filling stays
+  // where it was. A child that none takes is dropped and moves nothing, so
+  // what follows it still finds its place.
   bool compose(T* parent, T* child) override {
     if (states.empty() || !parent || !child || states.back().object != parent) return false;
     State& state = states.back();
     const uint32 count = state.aggregates.getCount();
     Nev::ReflectedEntity* entity = child->getReflectedEntity();
     if (count == 0 || !entity) return false;
-    uint32 from = state.current;
-    Nev::IAggregate<T>* filling = state.aggregates.getAggregate(from);
-    if (hasNoRoom(*filling, parent) && from + 1 < count) ++from;
+    const uint32 from = state.current;
     for (uint32 i = from; i < count; ++i) {
       Nev::IAggregate<T>* aggregate = state.aggregates.getAggregate(i);
       if (!entity->isA(aggregate->getElementTypeId()) || hasNoRoom(*aggregate, parent)) continue;
