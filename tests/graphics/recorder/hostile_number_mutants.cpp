@@ -275,6 +275,7 @@ std::string withNumbers(const std::string& recording, std::vector<std::pair<Numb
 }
 
 void loadAndPlayOnce(const char* backEnd, const std::string& recording) {
+  // A child plays on one back end only: its factory is made once.
   static IPtr<IFactory2> factory = factoryNamed(backEnd);
   static IPtr<ResourceFactory> resources(new ResourceFactory());
   if (!factory) return;

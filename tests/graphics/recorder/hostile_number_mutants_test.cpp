@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -87,6 +88,22 @@ MutantSet randomNumbersAnywhere(uint64 seed, size_t count) {
   return set;
 }
 
+// The names of the files in tests/graphics/recorder/data/hostile_mutants.
+std::vector<std::string> savedMutants() {
+  std::vector<std::string> names;
+  const char* root = std::getenv("DRAWLITH_SOURCE_DIR");
+  if (!root) return names;
+  const std::string directory = std::string(root) + "/tests/graphics/recorder/data/hostile_mutants/";
+  WIN32_FIND_DATAA found;
+  HANDLE search = FindFirstFileA((directory + "*.xml").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do names.push_back(found.cFileName);
+  while (FindNextFileA(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 }  // namespace
 
 TEST(HostileNumberPlaces, EveryNumericPartOfTheRecordingIsFoundAndReplaced) {
@@ -123,8 +140,20 @@ TEST_P(HostileNumberMutants, EveryBreakingNumberInEveryNumericPart) { runSet("ev
 
 // A fixed seed here; the hand-started long run sets its own seed and count.
 TEST_P(HostileNumberMutants, SeveralBreakingNumbersAnywhere) {
-  runSet("random", randomNumbersAnywhere(environmentNumber(L"DRAWLITH_HOSTILE_SEED", 29),
-                                         size_t(environmentNumber(L"DRAWLITH_HOSTILE_MUTANTS", 200))));
+  const uint64 seed = environmentNumber(L"DRAWLITH_HOSTILE_SEED", 29);
+  runSet("random_" + std::to_string(seed),
+         randomNumbersAnywhere(seed, size_t(environmentNumber(L"DRAWLITH_HOSTILE_MUTANTS", 200))));
+}
+
+// Mutants that once took a back end down, kept as files: every back end
+// plays each of them.
+TEST_P(HostileNumberMutants, SavedMutantsPlayWithoutHarm) {
+  static const std::vector<std::string> files = savedMutants();
+  ASSERT_FALSE(files.empty());
+  MutantSet set;
+  set.count = files.size();
+  set.text = [](size_t i) { return dataFile("hostile_mutants/" + files[i]); };
+  runSet("saved", set);
 }
 
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostileNumberMutants, ::testing::ValuesIn(kBackEnds),
