@@ -28,6 +28,10 @@
 //   after concatenation and of drawPath's matrix, for pen widths, miter
 //   limits, dash offsets and dash lengths, opacities, gradient points and
 //   radii. Pen widths and dash lengths below 0 are refused on every device.
+//   Where a device limits the shape to the device range itself, any finite
+//   value is drawn: the rectangles of the GDI and GDI+ devices (under a
+//   transform without rotation or shear on GDI+), and the lines the GDI
+//   device draws itself (aliased, opaque, at most 1 wide).
 //   The recording device records the numbers it is given; the device a
 //   recording is played onto refuses them.
 #pragma once

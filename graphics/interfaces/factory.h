@@ -65,7 +65,8 @@ class IFactoryWin : public FUnknown {
   // Slot 4: a new device drawing into the device context over rect. With
   // flags bit 0 set the device takes over dc and deletes it when it ends.
   // The GDI device clips to rect (device pixels) and puts user space's
-  // origin at its top-left corner; the GDI+ device does not use rect.
+  // origin at its top-left corner (null for a rect beyond the int32 range);
+  // the GDI+ device does not use rect.
   virtual IDrawDevice* createDrawDeviceHDC(HDC dc, const Geometry::VRect<double>& rect, uint32 flags) = 0;
   // Slot 5: a new device kept for the window and driven by the caller's
   // beginDraw and endDraw. The GDI and GDI+ factories return null.
