@@ -30,4 +30,5 @@ string(REGEX REPLACE "#define XML_DTD[ \t]*\n" "#define XML_DTD 1\n" expat_confi
 if(NOT expat_config_fixed STREQUAL expat_config_text)
   file(WRITE ${expat_config} "${expat_config_fixed}")
 endif()
-target_compile_definitions(expat PUBLIC XML_STATIC)
+# Every user of expat.h must see the same XML_Size as the library was built with.
+target_compile_definitions(expat PUBLIC XML_STATIC XML_LARGE_SIZE)

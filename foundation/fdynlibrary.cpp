@@ -14,12 +14,12 @@ FDynLibrary::~FDynLibrary() {
   loaded = false;
 }
 
-bool FDynLibrary::load(const char16* name, bool addExtension) {
+bool FDynLibrary::load(const char16* name, bool addExtension, uint32 searchFlags) {
   if (loaded) return true;
   if (!name) return false;
   String fileName(name);
   if (addExtension && !fileName.append(L".dll")) return false;
-  module = LoadLibraryW(fileName.wideText());
+  module = searchFlags ? LoadLibraryExW(fileName.wideText(), nullptr, searchFlags) : LoadLibraryW(fileName.wideText());
   loaded = module != nullptr;
   return loaded;
 }

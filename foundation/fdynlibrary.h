@@ -6,7 +6,8 @@
 namespace Malvor {
 
 // The library is loaded through the platform's ordinary search for the name
-// given; whoever chooses the name decides where it may come from.
+// given, unless the caller names the directories to search; whoever chooses
+// the name decides where it may come from.
 class FDynLibrary : public FObject {
  public:
   MALVOR_FOBJECT_CLASS("FDynLibrary")
@@ -20,8 +21,11 @@ class FDynLibrary : public FObject {
 
   // True at once when a library is already loaded. Otherwise loads name,
   // with ".dll" appended when addExtension is true (even when the name ends
-  // in ".dll" already), and answers whether that succeeded.
-  bool load(const char16* name, bool addExtension = true);
+  // in ".dll" already), and answers whether that succeeded. searchFlags 0
+  // is the ordinary search; otherwise they are the LOAD_LIBRARY_SEARCH_
+  // flags of LoadLibraryEx, which then decide where the library and the
+  // libraries it imports may come from.
+  bool load(const char16* name, bool addExtension = true, uint32 searchFlags = 0);
   // The export's address; null when it is missing or nothing is loaded.
   void* getProcAddress(const char* name) const;
 

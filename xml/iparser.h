@@ -33,12 +33,18 @@ class IParser : public IModule {
  public:
   // Parses the whole stream with the processor last set; fills and returns
   // out. Fails (ok false, with the parser's message and position) on
-  // malformed XML, on a stop asked by the processor ("parsing aborted") and
-  // when the stream ends or fails to read before the document is complete.
+  // malformed XML, on a stop asked by the processor ("parsing aborted"), on
+  // memory running out ("Out of memory") and when the stream ends or fails
+  // to read before the document is complete.
   virtual ParseResult& parse(ParseResult& out, IPtr<IBStream> stream, uint32 encoding) = 0;
   // The processor of later parses; borrowed, not counted. Without one the
   // parse stops at the first event.
   virtual void setProcessor(IProcessor* processor) = 0;
+  // With refused true, later parses fail ("Document type declarations are
+  // refused") at a document type declaration, before any entity it declares
+  // is read; for documents that never have one. False (the default) leaves
+  // them to the parser's own limits on entity expansion.
+  virtual void setDocumentTypeRefused(bool refused) = 0;
 };
 
 }  // namespace Xml

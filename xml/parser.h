@@ -14,6 +14,7 @@ class Parser : public Core::ReferenceImpl<IParser, Core::PlainCounter> {
 
   ParseResult& parse(ParseResult& out, IPtr<IBStream> stream, uint32 encoding) override;
   void setProcessor(IProcessor* processor) override { myProcessor.setProcessor(processor); }
+  void setDocumentTypeRefused(bool refused) override { documentTypeRefused = refused; }
 
   // The expat name of an encoding value; null lets the document decide.
   static const char* encodingName(uint32 encoding);
@@ -22,6 +23,7 @@ class Parser : public Core::ReferenceImpl<IParser, Core::PlainCounter> {
   class MyProcessor : public Reader::ProcessorAdapter {};
 
   MyProcessor myProcessor;
+  bool documentTypeRefused = false;
 };
 
 }  // namespace Xml

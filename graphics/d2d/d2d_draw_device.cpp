@@ -4,6 +4,7 @@
 
 #include "graphics/d2d/d2d_conversions.h"
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
+#include "graphics/d2d/d2d_limits.h"
 
 #include <new>
 #include <utility>
@@ -209,6 +210,7 @@ ResultCode D2DDrawDevice::concatTransformMatrix(const Geometry::VTransform<doubl
   n.yy = t.yx * m.xy + t.yy * m.yy;
   n.dx = t.xx * m.dx + t.xy * m.dy + t.dx;
   n.dy = t.yx * m.dx + t.yy * m.dy + t.dy;
+  if (!isD2DTransform(m) || !isD2DTransform(n)) return E_INVALIDARG;
   top().transform = n;
   D2D1_MATRIX_3X2_F matrix = toD2DMatrix(n);
   renderTarget->SetTransform(&matrix);
@@ -235,6 +237,7 @@ void D2DDrawDevice::pushTargetClip(const Geometry::VRect<double>& rect) {
 }
 
 ResultCode D2DDrawDevice::setClip(const Geometry::VRect<double>& rect) {
+  if (!isD2DRect(rect, top().transform)) return E_INVALIDARG;
   State& state = top();
   if (flags & kMaskPushed) {
     popMask();

@@ -5,6 +5,7 @@
 #include "graphics/d2d/d2d_draw_device.h"
 #include "graphics/d2d/d2d_fast_lines.h"
 #include "graphics/d2d/d2d_geometry_copies.h"
+#include "graphics/d2d/d2d_limits.h"
 #include "graphics/interfaces/batches.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/font.h"
@@ -128,6 +129,7 @@ ResultCode D2DDrawDevice::setBrushColor(ColorARGB color) {
 void D2DDrawDevice::setTextColor(ColorARGB color) { setBrush(&State::textBrush, color); }
 
 ResultCode D2DDrawDevice::setPenWidth(double width) {
+  if (!isD2DPenWidth(width)) return E_INVALIDARG;
   State& state = top();
   if (width == double(state.penWidth)) return S_OK;
   state.penWidth = float(width);
@@ -138,6 +140,7 @@ ResultCode D2DDrawDevice::setPenWidth(double width) {
 ResultCode D2DDrawDevice::setLineStyle(const LineStyle& style) {
   State& state = top();
   if (!(style != state.lineStyle)) return S_OK;
+  if (!isD2DLineStyle(style)) return E_INVALIDARG;
   state.lineStyle = style;
   updateStrokeStyle();
   return S_OK;
@@ -147,9 +150,12 @@ void D2DDrawDevice::updateStrokeStyle() {
   State& state = top();
   const LineStyle& style = state.lineStyle;
   // The platform measures dashes in stroke widths, the line style in user
-  // units. A zero-width pen (the thinnest line) dashes as width 1.
-  const float unit = state.penWidth == 0.0f ? 1.0f : state.penWidth;
+  // units. A pen so thin that the dashes in its widths leave the float range
+  // (a zero-width pen, the thinnest line, among them) dashes as width 1.
   const uint32 dashCount = std::min<uint32>(style.dashCount, LineStyle::kMaxDashes);
+  bool inWidths = state.penWidth > 0 && isD2DNumber(style.dashOffset / state.penWidth);
+  for (uint32 i = 0; i < dashCount && inWidths; ++i) inWidths = isD2DNumber(style.dashLengths[i] / state.penWidth);
+  const double unit = inWidths ? state.penWidth : 1.0;
   float dashes[LineStyle::kMaxDashes];
   for (uint32 i = 0; i < dashCount; ++i) dashes[i] = float(style.dashLengths[i] / unit);
 
@@ -169,6 +175,7 @@ void D2DDrawDevice::updateStrokeStyle() {
 // Lines and shapes
 
 ResultCode D2DDrawDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+  if (!isD2DPoint(start, top().transform) || !isD2DPoint(end, top().transform)) return E_INVALIDARG;
   if (!ensureBrushes(kDrawFrame)) return S_FALSE;
   Geometry::VPoint<double> from = start, to = end;
   // Drawn in one direction whatever the caller's order, so that dashes fall
@@ -181,6 +188,7 @@ ResultCode D2DDrawDevice::drawLine(const Geometry::VPoint<double>& start, const 
 }
 
 ResultCode D2DDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  if (!isD2DRect(rect, top().transform)) return E_INVALIDARG;
   if (!ensureBrushes(drawMode)) return S_FALSE;
   const State& state = top();
   const D2D1_RECT_F r = toD2DRect(rect);
@@ -191,6 +199,7 @@ ResultCode D2DDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 dr
 }
 
 ResultCode D2DDrawDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  if (!isD2DRect(rect, top().transform)) return E_INVALIDARG;
   if (!ensureBrushes(drawMode)) return S_FALSE;
   const State& state = top();
   const D2D1_ELLIPSE e = ellipseIn(rect);
@@ -201,6 +210,7 @@ ResultCode D2DDrawDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8
 }
 
 ResultCode D2DDrawDevice::clearRect(const Geometry::VRect<double>& rect) {
+  if (!isD2DRect(rect, top().transform)) return E_INVALIDARG;
   const D2D1_RECT_F r = toD2DRect(rect);
   // Transparent white: targets without alpha show white.
   const D2D1_COLOR_F clear{1.0f, 1.0f, 1.0f, 0.0f};
@@ -226,6 +236,7 @@ ResultCode D2DDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Ge
   if (!ensureBrushes(drawMode & kDrawEvenOdd ? drawMode | kDrawFill : drawMode)) return S_FALSE;
   QueryPtr<D2DPathGeometry> native(path);
   if (!native || !native->getGeometry()) return E_INVALIDARG;
+  if (matrix && !isD2DTransform(*matrix)) return E_INVALIDARG;
   const State& state = top();
   TransformOverride transform(renderTarget.Get(), matrix, state.transform);
 
@@ -252,7 +263,7 @@ ResultCode D2DDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Ge
 
 ResultCode D2DDrawDevice::drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font,
                                      ColorARGB color, uint32 alignment) {
-  if (!font || !text) return E_INVALIDARG;
+  if (!font || !text || !isD2DRect(rect, top().transform)) return E_INVALIDARG;
   QueryPtr<ID2DFontFace> face(font);
   if (!face || !face->getTextFormat()) return S_FALSE;
   setTextColor(color);
@@ -299,6 +310,7 @@ ResultCode D2DDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<doub
   QueryPtr<ID2DBitmap> native(bitmap);
   if (!native) return S_FALSE;
   const Geometry::VRect<double> dest{destPoint.x, destPoint.y, sourceRect.width, sourceRect.height};
+  if (!isD2DNumber(alpha) || !isD2DRect(sourceRect, {}) || !isD2DRect(dest, top().transform)) return E_INVALIDARG;
   QueryPtr<ID2DBitmap2> drawsItself(bitmap);
   if (drawsItself &&
       drawsItself->drawToRenderTarget(renderTarget.Get(), this, sourceRect, dest, alpha) == S_OK)
@@ -315,6 +327,7 @@ ResultCode D2DDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::V
                                               double alpha) {
   QueryPtr<ID2DBitmap> native(bitmap);
   if (!native) return S_FALSE;
+  if (!isD2DNumber(alpha) || !isD2DRect(destRect, top().transform)) return E_INVALIDARG;
   if (ID2D1Bitmap* copy = native->getD2DBitmap(renderTarget.Get(), d2dDevice.Get())) {
     const Geometry::VSize<double> size = bitmap->getSize();
     const D2D1_RECT_F to = toD2DRect(destRect);

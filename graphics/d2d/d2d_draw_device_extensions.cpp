@@ -4,6 +4,7 @@
 // the interpolation switch and the colour space.
 #include "graphics/d2d/d2d_conversions.h"
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/d2d_limits.h"
 #include "graphics/d2d/d2d_path_geometry.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/path.h"
@@ -29,7 +30,7 @@ D2D1_MATRIX_3X2_F translation(double x, double y) {
 ResultCode D2DDrawDevice::fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) {
   QueryPtr<ID2DBitmap> native(bitmap);
   ID2D1Bitmap* copy = native ? native->getD2DBitmap(renderTarget.Get(), d2dDevice.Get()) : nullptr;
-  if (!copy) return E_INVALIDARG;
+  if (!copy || !isD2DNumber(alpha) || !isD2DRect(destRect, top().transform)) return E_INVALIDARG;
   const D2D1_BITMAP_BRUSH_PROPERTIES pattern{D2D1_EXTEND_MODE_WRAP, D2D1_EXTEND_MODE_WRAP,
                                              D2D1_BITMAP_INTERPOLATION_MODE_LINEAR};
   // The pattern starts at the rectangle's corner, not at the origin.
@@ -43,7 +44,7 @@ ResultCode D2DDrawDevice::fillRectWithBitmap(const Geometry::VRect<double>& dest
 
 ResultCode D2DDrawDevice::setClippingMask(IBitmap* bitmap, const Geometry::VRect<double>& target, IGraphicsPath* path,
                                           bool pathEvenOdd) {
-  if (!bitmap && !path) return E_INVALIDARG;
+  if ((!bitmap && !path) || !isD2DRect(target, top().transform)) return E_INVALIDARG;
   if (!maskLayer && FAILED(renderTarget->CreateLayer(nullptr, &maskLayer))) return E_FAIL;
   popMask();
   popClip();
@@ -92,6 +93,7 @@ ResultCode D2DDrawDevice::getTransformMatrix(Geometry::VTransform<double>& out) 
 
 ResultCode D2DDrawDevice::drawBitmapExt2(IBitmap* bitmap, double scaleFactor, const Geometry::VRect<double>& sourceRect,
                                          const Geometry::VPoint<double>& destPoint, double alpha) {
+  if (!isD2DNumber(scaleFactor)) return E_INVALIDARG;
   // Without a saved level the restore below would pop the caller's.
   if (saveGlobalState() != S_OK) return S_FALSE;
   Geometry::VTransform<double> scale;

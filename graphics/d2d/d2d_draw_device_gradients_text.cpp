@@ -1,6 +1,7 @@
 // Gradient paint of paths and text at a point on the Direct2D draw device.
 #include "graphics/d2d/d2d_conversions.h"
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/d2d_limits.h"
 #include "graphics/d2d/pos_text_renderer.h"
 #include "graphics/interfaces/font.h"
 #include "graphics/interfaces/gradient.h"
@@ -22,6 +23,7 @@ ResultCode D2DDrawDevice::paintWithGradient(IGraphicsPath* path, IGradient* grad
   QueryPtr<D2DPathGeometry> nativePath(path);
   QueryPtr<D2DGradient> nativeGradient(gradient);
   if (!nativePath || !nativePath->getGeometry() || !nativeGradient) return E_INVALIDARG;
+  if (!isD2DNumber(opacity) || (matrix && !isD2DTransform(*matrix))) return E_INVALIDARG;
   ComPtr<ID2D1Geometry> geometry = nativePath->getGeometry();
   // Unlike drawPath, the even-odd bit only selects the rule here: without
   // the fill bit nothing is filled.
@@ -48,6 +50,8 @@ ResultCode D2DDrawDevice::drawLinearGradient(IGraphicsPath* path, IGradient* gra
                                              const Geometry::VPoint<double>& startPoint,
                                              const Geometry::VPoint<double>& endPoint, double opacity,
                                              const Geometry::VTransform<double>* matrix, uint8 drawMode) {
+  const Geometry::VTransform<double> gradientSpace;
+  if (!isD2DPoint(startPoint, gradientSpace) || !isD2DPoint(endPoint, gradientSpace)) return E_INVALIDARG;
   return paintWithGradient(path, gradient, opacity, matrix, drawMode,
                            [&](const D2D1_BRUSH_PROPERTIES& properties, ID2D1GradientStopCollection* stops) {
                              const D2D1_LINEAR_GRADIENT_BRUSH_PROPERTIES line{toD2DPoint(startPoint),
@@ -62,6 +66,10 @@ ResultCode D2DDrawDevice::drawRadialGradient(IGraphicsPath* path, IGradient* gra
                                              const Geometry::VPoint<double>& centerPoint, double radius,
                                              const Geometry::VPoint<double>& innerPoint, double opacity,
                                              const Geometry::VTransform<double>* matrix, uint8 drawMode) {
+  const Geometry::VTransform<double> gradientSpace;
+  if (!isD2DPoint(centerPoint, gradientSpace) || !isD2DPoint(innerPoint, gradientSpace) || !isD2DNumber(radius) ||
+      !isD2DNumber(innerPoint.x - centerPoint.x) || !isD2DNumber(innerPoint.y - centerPoint.y))
+    return E_INVALIDARG;
   return paintWithGradient(
       path, gradient, opacity, matrix, drawMode,
       [&](const D2D1_BRUSH_PROPERTIES& properties, ID2D1GradientStopCollection* stops) {
@@ -80,7 +88,7 @@ ResultCode D2DDrawDevice::drawRadialGradient(IGraphicsPath* path, IGradient* gra
 
 ResultCode D2DDrawDevice::drawText(const char16* text, const Geometry::VPoint<double>& position, IFontFace* font,
                                    ColorARGB color) {
-  if (!text || !font) return E_INVALIDARG;
+  if (!text || !font || !isD2DPoint(position, top().transform)) return E_INVALIDARG;
   QueryPtr<ID2DFontFace> face(font);
   if (!face || !face->getTextFormat()) return E_INVALIDARG;
   setTextColor(color);

@@ -1,6 +1,7 @@
 #include "graphics/d2d/d2d_geometry_sink.h"
 
 #include "graphics/d2d/d2d_conversions.h"
+#include "graphics/d2d/d2d_limits.h"
 
 #include <cfloat>
 #include <cmath>
@@ -24,6 +25,8 @@ double sweepOf(double startAngle, double endAngle) {
   return r;
 }
 
+bool isPathPoint(const Geometry::VPoint<double>& p) { return isD2DNumber(p.x) && isD2DNumber(p.y); }
+
 }  // namespace
 
 D2DGeometrySinkImpl::D2DGeometrySinkImpl(D2DPathGeometryImpl* path) : path(IPtr<D2DPathGeometryImpl>::share(path)) {}
@@ -45,6 +48,7 @@ void D2DGeometrySinkImpl::close() {
 }
 
 ResultCode D2DGeometrySinkImpl::beginFigure(const Geometry::VPoint<double>& start, bool filled) {
+  if (!isPathPoint(start)) return E_INVALIDARG;
   if (!sink) return S_FALSE;
   if (figureOpen) {
     sink->EndFigure(D2D1_FIGURE_END_OPEN);
@@ -64,6 +68,7 @@ ResultCode D2DGeometrySinkImpl::closeFigure(bool closed) {
 }
 
 ResultCode D2DGeometrySinkImpl::addLine(const Geometry::VPoint<double>& to) {
+  if (!isPathPoint(to)) return E_INVALIDARG;
   if (!sink || !figureOpen) return S_FALSE;
   sink->AddLine(toD2DPoint(to));
   return S_OK;
@@ -72,6 +77,7 @@ ResultCode D2DGeometrySinkImpl::addLine(const Geometry::VPoint<double>& to) {
 ResultCode D2DGeometrySinkImpl::addBezier(const Geometry::VPoint<double>& control1,
                                           const Geometry::VPoint<double>& control2,
                                           const Geometry::VPoint<double>& to) {
+  if (!isPathPoint(control1) || !isPathPoint(control2) || !isPathPoint(to)) return E_INVALIDARG;
   if (!sink || !figureOpen) return S_FALSE;
   const D2D1_BEZIER_SEGMENT segment = {toD2DPoint(control1), toD2DPoint(control2), toD2DPoint(to)};
   sink->AddBezier(&segment);
@@ -80,6 +86,7 @@ ResultCode D2DGeometrySinkImpl::addBezier(const Geometry::VPoint<double>& contro
 
 ResultCode D2DGeometrySinkImpl::addQuadBezier(const Geometry::VPoint<double>& control,
                                               const Geometry::VPoint<double>& to) {
+  if (!isPathPoint(control) || !isPathPoint(to)) return E_INVALIDARG;
   if (!sink || !figureOpen) return S_FALSE;
   const D2D1_QUADRATIC_BEZIER_SEGMENT segment = {toD2DPoint(control), toD2DPoint(to)};
   sink->AddQuadraticBezier(&segment);
@@ -89,6 +96,8 @@ ResultCode D2DGeometrySinkImpl::addQuadBezier(const Geometry::VPoint<double>& co
 ResultCode D2DGeometrySinkImpl::addArc(const Geometry::VRect<double>& bounds, double startAngle, double endAngle) {
   // Refused before anything is added: no sweep can be made of these angles.
   if (!std::isfinite(startAngle) || !std::isfinite(endAngle) || !std::isfinite(endAngle - startAngle))
+    return E_INVALIDARG;
+  if (!isPathPoint({bounds.x, bounds.y}) || !isPathPoint({bounds.x + bounds.width, bounds.y + bounds.height}))
     return E_INVALIDARG;
   if (!sink) return S_FALSE;
   const double rx = bounds.width / 2;

@@ -1,6 +1,7 @@
 #include "graphics/d2d/d2d_gradient.h"
 
 #include "graphics/d2d/d2d_conversions.h"
+#include "graphics/d2d/d2d_limits.h"
 
 #include <new>
 
@@ -9,6 +10,8 @@ namespace Graphics {
 
 IGradient* D2DGradientImpl::create(uint32 count, const ColorARGB* colors, const double* positions) {
   if (count < 2 || !colors || !positions) return nullptr;
+  for (uint32 i = 0; i < count; ++i)
+    if (!isD2DNumber(positions[i])) return nullptr;
   IPtr<D2DGradientImpl> gradient(new D2DGradientImpl);
   try {
     gradient->stops.resize(count);

@@ -7,6 +7,8 @@
 #include "graphics/d2d/d2d_iterate_sink.h"
 #include "graphics/d2d/d2d_path_text_renderer.h"
 
+#include <cmath>
+
 namespace Malvor {
 namespace Graphics {
 
@@ -49,6 +51,10 @@ ResultCode D2DPathGeometryImpl::getBounds(Geometry::VRect<double>& out) {
   if (!geometry) return S_FALSE;
   D2D1_RECT_F bounds;
   if (FAILED(geometry->GetBounds(nullptr, &bounds))) return S_FALSE;
+  // An empty geometry has inverted, infinite bounds.
+  if (!(bounds.left <= bounds.right && bounds.top <= bounds.bottom) || !std::isfinite(bounds.right - bounds.left) ||
+      !std::isfinite(bounds.bottom - bounds.top))
+    return S_FALSE;
   out = {double(bounds.left), double(bounds.top), double(bounds.right) - double(bounds.left),
          double(bounds.bottom) - double(bounds.top)};
   return S_OK;

@@ -1,5 +1,6 @@
 #include "graphics/d2d/dw_font_family.h"
 
+#include "graphics/d2d/d2d_limits.h"
 #include "graphics/d2d/dw_font_face.h"
 #include "graphics/d2d/dw_text_format.h"
 
@@ -17,7 +18,8 @@ DWFontFamiliy::DWFontFamiliy(IDWriteFactory* factory, IDWriteFontFamily* family,
 const char16* DWFontFamiliy::getName() { return name.wideText(); }
 
 IFontFace* DWFontFamiliy::createFontFace(double size, uint32 style) {
-  if (!factory) return nullptr;
+  // A face of a size no float holds would measure as NaN.
+  if (!factory || !isD2DNumber(size)) return nullptr;
   ComPtr<IDWriteTextFormat> format;
   if (FAILED(factory->CreateTextFormat(name.wideText(), collection.Get(), DWTextFormat::weightOf(style),
                                        DWTextFormat::styleOf(style), DWRITE_FONT_STRETCH_NORMAL, float(size),

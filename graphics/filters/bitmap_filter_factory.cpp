@@ -51,12 +51,12 @@ void BitmapFilterFactory::initialize() {
 }
 
 void BitmapFilterFactory::loadPlugin() {
-  const std::wstring path = findFilterPlugin(std::wstring(kPluginName) + L".dll");
-  if (path.empty() || !module->load(path.c_str(), false)) return;
+  if (!loadFilterPlugin(*module, std::wstring(kPluginName) + L".dll")) return;
   // Filters the module made may outlive this factory: the module stays
   // loaded for the rest of the process whatever releases it later.
   HMODULE pinned = nullptr;
-  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN, path.c_str(), &pinned);
+  GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS,
+                     reinterpret_cast<LPCWSTR>(module->getModule()), &pinned);
   if (auto entry = procedure<BitmapFilterEntryFunc>(module, "BitmapFilterEntry"))
     entry(static_cast<IBitmapFilterFactory*>(this), module->getModule());
 }

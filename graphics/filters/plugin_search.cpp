@@ -61,13 +61,18 @@ std::wstring findFilterPlugin(const std::wstring& fileName) {
     const std::wstring path = dir + L"\\" + fileName;
     if (isFile(path)) return path;
   }
-  // The host's own DLL directories cannot be listed; the loader searches
-  // them alone and tells where it found the module.
-  HMODULE probe = LoadLibraryExW(fileName.c_str(), nullptr, LOAD_LIBRARY_SEARCH_USER_DIRS);
-  if (!probe) return {};
-  std::wstring path = moduleFileName(probe);
-  FreeLibrary(probe);
-  return path;
+  return {};
+}
+
+bool loadFilterPlugin(FDynLibrary& module, const std::wstring& fileName) {
+  const std::wstring path = findFilterPlugin(fileName);
+  if (!path.empty())
+    return module.load(path.c_str(), false,
+                       LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
+  // The host's DLL directories cannot be listed: the loader searches them
+  // itself. The application and system directories it also searches were
+  // looked at above and hold no such file.
+  return module.load(fileName.c_str(), false, LOAD_LIBRARY_SEARCH_DEFAULT_DIRS);
 }
 
 }  // namespace Graphics

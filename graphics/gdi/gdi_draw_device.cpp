@@ -4,6 +4,7 @@
 #include "graphics/gdi/gdi_bitmap.h"
 #include "graphics/gdi/gdi_conversions.h"
 #include "graphics/gdi/gdi_factory.h"
+#include "graphics/gdi/gdi_limits.h"
 #include "graphics/gdiplus/gdiplus_draw_device.h"
 
 #include <algorithm>
@@ -162,6 +163,7 @@ ResultCode GdiDrawDevice::setPenColor(ColorARGB color) {
 }
 
 ResultCode GdiDrawDevice::setPenWidth(double width) {
+  if (!isGdiPenWidth(width)) return E_INVALIDARG;
   if (width == current.penWidth) return S_OK;
   releasePen();
   current.penWidth = width;
@@ -171,6 +173,7 @@ ResultCode GdiDrawDevice::setPenWidth(double width) {
 
 ResultCode GdiDrawDevice::setLineStyle(const LineStyle& style) {
   if (style == current.lineStyle) return S_OK;
+  if (!isGdiLineStyle(style)) return E_INVALIDARG;
   releasePen();
   current.lineStyle = style;
   if (gdiPlusHelper) gdiPlusHelper->setLineStyle(style);
@@ -186,7 +189,9 @@ ResultCode GdiDrawDevice::setBrushColor(ColorARGB color) {
 }
 
 ResultCode GdiDrawDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) {
-  current.transform = concatAfter(current.transform, m);
+  const Geometry::VTransform<double> combined = concatAfter(current.transform, m);
+  if (!isGdiTransform(m) || !isGdiTransform(combined)) return E_INVALIDARG;
+  current.transform = combined;
   releaseGdiPlusHelper();
   applyWorldTransform();
   return S_OK;
@@ -202,6 +207,7 @@ void GdiDrawDevice::applyWorldTransform() {
 // The clip is kept in device pixels so that restoring a state selects it
 // as it was, whatever transform is current then.
 ResultCode GdiDrawDevice::setClip(const Geometry::VRect<double>& rect) {
+  if (!isGdiRect(rect, current.transform)) return E_INVALIDARG;
   applyClip(Geometry::VTransform<double>::transformBounds(rect, current.transform), false);
   return S_OK;
 }
@@ -501,7 +507,7 @@ GdiDrawDeviceWithDeviceRect::GdiDrawDeviceWithDeviceRect(HDC dc, const Geometry:
 
 IDrawDevice* GdiDrawDeviceWithDeviceRect::create(HDC dc, const Geometry::VRect<double>& deviceRect, HDC owned,
                                                  IFactory2* gdiPlus) {
-  if (!dc) return nullptr;
+  if (!dc || !isGdiRect(deviceRect, {})) return nullptr;
   auto* device = new (std::nothrow) GdiDrawDeviceWithDeviceRect(dc, deviceRect, owned, gdiPlus);
   if (!device) return nullptr;
   device->savedTargetState = SaveDC(dc);

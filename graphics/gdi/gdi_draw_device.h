@@ -52,11 +52,12 @@ class GdiDrawDevice : public FObject, public ITextDevice, public IDrawDevice, pu
                         uint32 alignment) override;
   // E_INVALIDARG for a bitmap without an HBITMAP interface, S_FALSE when it
   // has no HBITMAP or a device draws on it. Only the part of sourceRect
-  // inside the bitmap is drawn. alpha is held to 0..1.
+  // inside the bitmap is drawn. alpha is held to 0..1; E_INVALIDARG for a
+  // NaN alpha.
   ResultCode drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
                         const Geometry::VPoint<double>& destPoint, double alpha) override;
   // S_FALSE for a bitmap without HBITMAP or one a device draws on. alpha is
-  // held to 0..1.
+  // held to 0..1; E_INVALIDARG for a NaN alpha.
   ResultCode drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect, double alpha) override;
   ResultCode clearRect(const Geometry::VRect<double>& rect) override;
   ResultCode setDrawAntialiased(bool on) override;

@@ -3,6 +3,7 @@
 #include "graphics/gdi/gdi_draw_device.h"
 #include "graphics/gdi/gdi_fast_lines.h"
 #include "graphics/gdi/gdi_fonts.h"
+#include "graphics/gdi/gdi_limits.h"
 #include "graphics/gdiplus/gdiplus_batches.h"
 #include "graphics/gdiplus/gdiplus_graphics_path.h"
 #include "graphics/interfaces/path.h"
@@ -43,6 +44,7 @@ IGdiFontFace* gdiFontOf(IFontFace* font, IPtr<IGdiFontFace>& holder) {
 // ---- Lines and rectangles ---------------------------------------------------
 
 ResultCode GdiDrawDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+  if (!isFiniteGdiPoint(start, current.transform) || !isFiniteGdiPoint(end, current.transform)) return E_INVALIDARG;
   if (IDrawDevice* helper = getGdiPlusHelper(kNeedsPen)) return helper->drawLine(start, end);
   if (worldRefused) return S_OK;
   if (!selectPen()) return S_FALSE;
@@ -60,6 +62,7 @@ ResultCode GdiDrawDevice::drawLine(const Geometry::VPoint<double>& start, const 
 }
 
 ResultCode GdiDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  if (!isFiniteGdiRect(rect, current.transform)) return E_INVALIDARG;
   // A collapsed transform gives the rectangle no area.
   if (worldRefused) return S_OK;
   const RECT area = rectInRange(rect);
@@ -120,6 +123,7 @@ ResultCode GdiDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 dr
 // ---- What GDI+ draws --------------------------------------------------------
 
 ResultCode GdiDrawDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  if (!isGdiRect(rect, current.transform)) return E_INVALIDARG;
   IDrawDevice* helper = getGdiPlusHelper(0);
   if (!helper) return S_FALSE;
   helper->setDrawAntialiased(true);
@@ -137,6 +141,7 @@ ResultCode GdiDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Ge
 // Clearing gives the bitmap meaningful alpha: what it held before without
 // (alpha bytes GDI left at 0) becomes opaque first, not transparent.
 ResultCode GdiDrawDevice::clearRect(const Geometry::VRect<double>& rect) {
+  if (!isGdiRect(rect, current.transform)) return E_INVALIDARG;
   if (targetBitmap) targetBitmap->validateAlpha();
   if (IDrawDevice* helper = getGdiPlusHelper(0)) helper->clearRect(rect);
   if (targetBitmap) targetBitmap->setAlphaValid(true);
@@ -149,7 +154,7 @@ ResultCode GdiDrawDevice::drawString(const char16* text, const Geometry::VRect<d
                                      ColorARGB color, uint32 alignment) {
   IPtr<IGdiFontFace> holder;
   IGdiFontFace* gdiFont = gdiFontOf(font, holder);
-  if (!text || !gdiFont) return E_INVALIDARG;
+  if (!text || !gdiFont || !isGdiRect(rect, current.transform)) return E_INVALIDARG;
   const bool bitmapAlphaMatters = targetBitmap && targetBitmap->isAlphaValid();
   if (alphaOf(color) == 255 && !bitmapAlphaMatters) {
     releaseGdiPlusHelper();
@@ -197,7 +202,7 @@ ResultCode GdiDrawDevice::drawText(const char16* text, const Geometry::VPoint<do
                                    ColorARGB color) {
   IPtr<IGdiFontFace> holder;
   IGdiFontFace* gdiFont = gdiFontOf(font, holder);
-  if (!text || !gdiFont) return E_INVALIDARG;
+  if (!text || !gdiFont || !isGdiPoint(position, current.transform)) return E_INVALIDARG;
   releaseGdiPlusHelper();
   if (worldRefused) return S_OK;
   SelectObject(drawingDC, gdiFont->getHFONT());
@@ -254,6 +259,9 @@ ResultCode GdiDrawDevice::getStringExtent(IFontFace* font, const char16* text, G
 ResultCode GdiDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
                                      const Geometry::VPoint<double>& destPoint, double alpha) {
   if (!QueryPtr<IWinBitmap>(bitmap)) return E_INVALIDARG;
+  if (!(alpha == alpha) || !isGdiRect(sourceRect, {}) ||
+      !isGdiRect({destPoint.x, destPoint.y, sourceRect.width, sourceRect.height}, current.transform))
+    return E_INVALIDARG;
   // Only the part of the source inside the bitmap is drawn, at its own place:
   // AlphaBlend refuses a source that leaves the bitmap.
   const Geometry::VSize<double> size = bitmap->getSize();
@@ -271,6 +279,7 @@ ResultCode GdiDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<doub
 ResultCode GdiDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect,
                                               double alpha) {
   if (!QueryPtr<IWinBitmap>(bitmap)) return S_FALSE;
+  if (!(alpha == alpha) || !isGdiRect(destRect, current.transform)) return E_INVALIDARG;
   const Geometry::VSize<double> size = bitmap->getSize();
   const RECT source = {0, 0, truncToInt(size.width), truncToInt(size.height)};
   const RECT dest = {truncToInt(destRect.x), truncToInt(destRect.y), truncToInt(destRect.width),
@@ -361,6 +370,8 @@ ResultCode GdiDrawDevice::drawFastLines(IFastLines* lines) {
   if (GdiFastLines* batch = objectCast<GdiFastLines>(lines)) {
     releaseGdiPlusHelper();
     if (worldRefused) return S_OK;
+    for (const POINT& p : batch->points())
+      if (!isGdiPoint({double(p.x), double(p.y)}, current.transform)) return E_INVALIDARG;
     if (!selectPen()) return S_FALSE;
     if (!batch->points().empty())
       PolyPolyline(drawingDC, batch->points().data(), batch->lengths().data(), DWORD(batch->lengths().size()));

@@ -1,6 +1,7 @@
 #include "graphics/gdi/gdi_fast_lines.h"
 
 #include "graphics/gdi/gdi_conversions.h"
+#include "graphics/gdi/gdi_limits.h"
 
 #include <algorithm>
 #include <new>
@@ -19,6 +20,7 @@ ResultCode GdiFastLines::queryInterface(const uint8 iid[16], void** obj) {
 }
 
 ResultCode GdiFastLines::addLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+  if (!isGdiPoint(start, {}) || !isGdiPoint(end, {})) return E_INVALIDARG;
   // Capacity grows by doubling from at least ten entries.
   try {
     const size_t points = storedPoints.size();

@@ -1,5 +1,6 @@
 #include "graphics/gdiplus/gdiplus_batches.h"
 
+#include "graphics/gdiplus/gdiplus_limits.h"
 #include "graphics/gdiplus/gdiplus_snapping.h"
 
 #include <algorithm>
@@ -43,6 +44,7 @@ ResultCode GdiPlusFastLines::queryInterface(const uint8 iid[16], void** obj) {
 }
 
 ResultCode GdiPlusFastLines::addLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+  if (!isGdiPlusPoint(start, {}) || !isGdiPlusPoint(end, {})) return E_INVALIDARG;
   if (!makeRoom(storedPoints, 2)) return S_FALSE;
   GdiPlusLine line = snapLine(antialias, false, penWidth, start, end);
   if (connected && !storedPoints.empty()) {
@@ -72,8 +74,12 @@ ResultCode GdiPlusFastRects::queryInterface(const uint8 iid[16], void** obj) {
 }
 
 ResultCode GdiPlusFastRects::addRect(const Geometry::VRect<double>& rect) {
+  if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) || !std::isfinite(rect.height))
+    return E_INVALIDARG;
+  const Gdiplus::RectF snapped = snapRect(rect, transform);
+  if (!isGdiPlusRect(toVRect(snapped), transform)) return E_INVALIDARG;
   if (!makeRoom(storedRects, 1)) return S_FALSE;
-  storedRects.push_back(snapRect(rect, transform));
+  storedRects.push_back(snapped);
   return S_OK;
 }
 

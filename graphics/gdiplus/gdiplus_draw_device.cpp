@@ -3,6 +3,7 @@
 #include "graphics/gdiplus/gdiplus_batches.h"
 #include "graphics/gdiplus/gdiplus_fonts.h"
 #include "graphics/gdiplus/gdiplus_graphics_path.h"
+#include "graphics/gdiplus/gdiplus_limits.h"
 #include "graphics/gdiplus/igdiplus_bitmap.h"
 #include "graphics/gdiplus/gdiplus_snapping.h"
 
@@ -106,19 +107,26 @@ void GdiPlusDrawDevice::intersectBounds() {
 }
 
 ResultCode GdiPlusDrawDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+  if (!isGdiPlusPoint(start, transform) || !isGdiPlusPoint(end, transform)) return E_INVALIDARG;
   GdiPlusLine line = snapLine(antialias, lineStyle.dashCount > 0, penWidth, start, end);
   drawing->track(GdipDrawLine(g(), pen.get(), line.start.X, line.start.Y, line.end.X, line.end.Y));
   return S_OK;
 }
 
 ResultCode GdiPlusDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  // Besides the rectangle being finite, what is checked is what GDI+ gets: a
+  // rectangle limited to the device range may have been of any finite size.
+  if (!std::isfinite(rect.x) || !std::isfinite(rect.y) || !std::isfinite(rect.width) || !std::isfinite(rect.height))
+    return E_INVALIDARG;
   RectF r = antialias ? limitRect(rect, transform) : snapRect(rect, transform);
+  if (!isGdiPlusRect(toVRect(r), transform)) return E_INVALIDARG;
   if (drawMode & kDrawFill) drawing->track(GdipFillRectangle(g(), brush.get(), r.X, r.Y, r.Width, r.Height));
   if (drawMode & kDrawFrame) drawing->track(GdipDrawRectangle(g(), pen.get(), r.X, r.Y, r.Width, r.Height));
   return S_OK;
 }
 
 ResultCode GdiPlusDrawDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  if (!isGdiPlusRect(rect, transform)) return E_INVALIDARG;
   RectF r = antialias ? toRectF(rect) : snapRectOrigin(rect);
   if (drawMode & kDrawFill) drawing->track(GdipFillEllipse(g(), brush.get(), r.X, r.Y, r.Width, r.Height));
   if (drawMode & kDrawFrame) drawing->track(GdipDrawEllipse(g(), pen.get(), r.X, r.Y, r.Width, r.Height));
@@ -130,6 +138,11 @@ ResultCode GdiPlusDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, cons
   QueryPtr<IGdiPlusGraphicsPath> gdiPlusPath(path);
   GdiPlusNativePath* native = gdiPlusPath ? gdiPlusPath->getGdiplusPath() : nullptr;
   if (!native) return E_INVALIDARG;
+  const Geometry::VTransform<double>& placing = matrix ? *matrix : transform;
+  if (!isGdiPlusTransform(placing)) return E_INVALIDARG;
+  Geometry::VRect<double> bounds;
+  if (path->getBounds(bounds) != S_OK) return S_OK;
+  if (!isGdiPlusRect(bounds, placing)) return E_INVALIDARG;
   if (matrix) applyWorldTransform(*matrix);
   // GDI+ fills by the path's own fill mode unless the even-odd rule is asked
   // for, which fills on its own as on the other back ends.
@@ -154,6 +167,7 @@ ResultCode GdiPlusDrawDevice::drawString(const char16* text, const Geometry::VRe
   QueryPtr<IGdiPlusFontFace> gdiPlusFace(font);
   GdiPlusNativeFont* native = gdiPlusFace ? gdiPlusFace->getGdiplusFont() : nullptr;
   if (!face || !native || !native->get()) return E_INVALIDARG;
+  if (!isGdiPlusRect(rect, transform)) return E_INVALIDARG;
 
   GdiPlusNativeBrush textBrush;
   GpSolidFill* fill = nullptr;
@@ -187,6 +201,7 @@ ResultCode GdiPlusDrawDevice::drawString(const char16* text, const Geometry::VRe
 
 void GdiPlusDrawDevice::drawImageWithAlpha(GpImage* image, const Rect& source, const Rect& dest, double alpha) {
   GpImageAttributes* attributes = nullptr;
+  alpha = std::clamp(alpha, 0.0, 1.0);
   if (alpha < 1.0 && drawing->track(GdipCreateImageAttributes(&attributes)) == Ok) {
     ColorMatrix matrix = {};
     for (int i = 0; i < 5; ++i) matrix.m[i][i] = 1.0f;
@@ -215,6 +230,9 @@ ResultCode GdiPlusDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<
                                          const Geometry::VPoint<double>& destPoint, double alpha) {
   GpImage* image = gdiPlusImageOf(bitmap);
   if (!image) return S_FALSE;
+  if (!std::isfinite(alpha) || !isGdiPlusRect(sourceRect, Geometry::VTransform<double>()) ||
+      !isGdiPlusRect({destPoint.x, destPoint.y, sourceRect.width, sourceRect.height}, transform))
+    return E_INVALIDARG;
   Rect source = toRect(sourceRect);
   Rect dest(truncateToInt(destPoint.x), truncateToInt(destPoint.y), source.Width, source.Height);
   drawImageWithAlpha(image, source, dest, alpha);
@@ -225,6 +243,7 @@ ResultCode GdiPlusDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Geometr
                                                   double alpha) {
   GpImage* image = gdiPlusImageOf(bitmap);
   if (!image) return S_FALSE;
+  if (!std::isfinite(alpha) || !isGdiPlusRect(destRect, transform)) return E_INVALIDARG;
   REAL width = 0, height = 0;
   drawing->track(GdipGetImageDimension(image, &width, &height));
   Rect source(0, 0, truncateToInt(width), truncateToInt(height));
@@ -245,6 +264,7 @@ ResultCode GdiPlusDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Geometr
 }
 
 ResultCode GdiPlusDrawDevice::clearRect(const Geometry::VRect<double>& rect) {
+  if (!isGdiPlusRect(rect, transform)) return E_INVALIDARG;
   const bool transformed = !transform.isIdentity();
   if (transformed) {
     Geometry::VTransform<double> whole = transform;
@@ -283,6 +303,7 @@ ResultCode GdiPlusDrawDevice::setPenColor(ColorARGB color) {
 }
 
 ResultCode GdiPlusDrawDevice::setPenWidth(double width) {
+  if (!isGdiPlusPenWidth(width)) return E_INVALIDARG;
   penWidth = truncateToInt(width);
   pen.track(GdipSetPenWidth(pen.get(), REAL(width)));
   if (lineStyle.dashCount > 0) applyDashes();
@@ -308,6 +329,7 @@ void GdiPlusDrawDevice::applyDashes() {
 
 ResultCode GdiPlusDrawDevice::setLineStyle(const LineStyle& style) {
   if (style == lineStyle) return S_OK;
+  if (!isGdiPlusLineStyle(style)) return E_INVALIDARG;
   lineStyle = style;
   GpLineCap cap = style.cap == LineStyle::kCapRound    ? LineCapRound
                   : style.cap == LineStyle::kCapSquare ? LineCapSquare
@@ -330,18 +352,23 @@ ResultCode GdiPlusDrawDevice::setBrushColor(ColorARGB color) {
 }
 
 ResultCode GdiPlusDrawDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) {
+  if (!isGdiPlusTransform(m)) return E_INVALIDARG;
   const Geometry::VTransform<double> c = transform;
-  transform.xx = c.xx * m.xx + c.xy * m.yx;
-  transform.xy = c.xx * m.xy + c.xy * m.yy;
-  transform.yx = c.yx * m.xx + c.yy * m.yx;
-  transform.yy = c.yx * m.xy + c.yy * m.yy;
-  transform.dx = c.xx * m.dx + c.xy * m.dy + c.dx;
-  transform.dy = c.yx * m.dx + c.yy * m.dy + c.dy;
+  Geometry::VTransform<double> combined;
+  combined.xx = c.xx * m.xx + c.xy * m.yx;
+  combined.xy = c.xx * m.xy + c.xy * m.yy;
+  combined.yx = c.yx * m.xx + c.yy * m.yx;
+  combined.yy = c.yx * m.xy + c.yy * m.yy;
+  combined.dx = c.xx * m.dx + c.xy * m.dy + c.dx;
+  combined.dy = c.yx * m.dx + c.yy * m.dy + c.dy;
+  if (!isGdiPlusTransform(combined)) return E_INVALIDARG;
+  transform = combined;
   applyWorldTransform(transform);
   return S_OK;
 }
 
 ResultCode GdiPlusDrawDevice::setClip(const Geometry::VRect<double>& rect) {
+  if (!isGdiPlusRect(rect, transform)) return E_INVALIDARG;
   Rect r = toRect(rect);
   drawing->track(GdipSetClipRectI(g(), r.X, r.Y, r.Width, r.Height, CombineModeReplace));
   intersectBounds();
@@ -387,6 +414,8 @@ ResultCode GdiPlusDrawDevice::drawFastLines(IFastLines* lines) {
   if (!batch) return E_INVALIDARG;
   const std::vector<GpPointF>& points = batch->points();
   if (points.empty()) return S_OK;
+  for (const GpPointF& p : points)
+    if (!isGdiPlusPoint({p.X, p.Y}, transform)) return E_INVALIDARG;
   if (batch->isConnected()) {
     drawing->track(GdipDrawLines(g(), pen.get(), points.data(), INT(points.size())));
   } else {
@@ -405,6 +434,8 @@ ResultCode GdiPlusDrawDevice::drawFastRects(IFastRects* rects, uint8 drawMode) {
   if (!batch) return E_INVALIDARG;
   const std::vector<RectF>& stored = batch->rects();
   if (stored.empty()) return S_OK;
+  for (const RectF& r : stored)
+    if (!isGdiPlusRect(toVRect(r), transform)) return E_INVALIDARG;
   if (drawMode & kDrawFill) drawing->track(GdipFillRectangles(g(), brush.get(), stored.data(), INT(stored.size())));
   if (drawMode & kDrawFrame) drawing->track(GdipDrawRectangles(g(), pen.get(), stored.data(), INT(stored.size())));
   return S_OK;

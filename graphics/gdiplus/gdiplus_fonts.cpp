@@ -1,6 +1,7 @@
 #include "graphics/gdiplus/gdiplus_fonts.h"
 
 #include "graphics/common/font_file_entries.h"
+#include "graphics/gdiplus/gdiplus_limits.h"
 #include "graphics/gdiplus/gdiplus_screen_graphics.h"
 
 #include <cwchar>
@@ -35,6 +36,7 @@ ResultCode GdiPlusFontFamiliy::queryInterface(const uint8 iid[16], void** obj) {
 }
 
 IFontFace* GdiPlusFontFamiliy::createFontFace(double size, uint32 style) {
+  if (!isGdiPlusNumber(size)) return nullptr;
   INT gdiStyle = 0;
   if (style & kFontBold) gdiStyle |= FontStyleBold;
   if (style & kFontItalic) gdiStyle |= FontStyleItalic;

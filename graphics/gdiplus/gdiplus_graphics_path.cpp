@@ -1,5 +1,7 @@
 #include "graphics/gdiplus/gdiplus_graphics_path.h"
 
+#include "graphics/gdiplus/gdiplus_limits.h"
+
 #include <cmath>
 #include <new>
 #include <vector>
@@ -13,6 +15,8 @@ using namespace Gdiplus::DllExports;
 namespace {
 
 GpPointF pointF(const Geometry::VPoint<double>& p) { return GpPointF(REAL(p.x), REAL(p.y)); }
+
+bool isPathPoint(const Geometry::VPoint<double>& p) { return isGdiPlusNumber(p.x) && isGdiPlusNumber(p.y); }
 
 Geometry::VPoint<double> widened(const GpPointF& p) { return {double(p.X), double(p.Y)}; }
 
@@ -48,6 +52,8 @@ IGraphicsPathAccessor* GdiPlusGraphicsPath::beginEdit() {
 }
 
 ResultCode GdiPlusGraphicsPath::getBounds(Geometry::VRect<double>& out) {
+  INT count = 0;
+  if (native.track(GdipGetPointCount(native.get(), &count)) != Ok || count <= 0) return S_FALSE;
   GpRectF bounds;
   if (native.track(GdipGetPathWorldBounds(native.get(), &bounds, nullptr, nullptr)) != Ok) return S_FALSE;
   out = {double(bounds.X), double(bounds.Y), double(bounds.Width), double(bounds.Height)};
@@ -123,6 +129,7 @@ ResultCode GdiPlusPathAccessor::queryInterface(const uint8 iid[16], void** obj) 
 }
 
 ResultCode GdiPlusPathAccessor::beginFigure(const Geometry::VPoint<double>& start, bool winding) {
+  if (!isPathPoint(start)) return E_INVALIDARG;
   path.track(GdipSetPathFillMode(path.get(), winding ? FillModeWinding : FillModeAlternate));
   path.track(GdipStartPathFigure(path.get()));
   currentPoint = start;
@@ -135,6 +142,7 @@ ResultCode GdiPlusPathAccessor::closeFigure(bool closed) {
 }
 
 ResultCode GdiPlusPathAccessor::addLine(const Geometry::VPoint<double>& to) {
+  if (!isPathPoint(to)) return E_INVALIDARG;
   GpPointF from = pointF(currentPoint), end = pointF(to);
   path.track(GdipAddPathLine(path.get(), from.X, from.Y, end.X, end.Y));
   currentPoint = to;
@@ -144,6 +152,7 @@ ResultCode GdiPlusPathAccessor::addLine(const Geometry::VPoint<double>& to) {
 ResultCode GdiPlusPathAccessor::addBezier(const Geometry::VPoint<double>& control1,
                                           const Geometry::VPoint<double>& control2,
                                           const Geometry::VPoint<double>& to) {
+  if (!isPathPoint(control1) || !isPathPoint(control2) || !isPathPoint(to)) return E_INVALIDARG;
   GpPointF p0 = pointF(currentPoint), c1 = pointF(control1), c2 = pointF(control2), p3 = pointF(to);
   path.track(GdipAddPathBezier(path.get(), p0.X, p0.Y, c1.X, c1.Y, c2.X, c2.Y, p3.X, p3.Y));
   readCurrentPointBack();
@@ -152,6 +161,7 @@ ResultCode GdiPlusPathAccessor::addBezier(const Geometry::VPoint<double>& contro
 
 ResultCode GdiPlusPathAccessor::addQuadBezier(const Geometry::VPoint<double>& control,
                                               const Geometry::VPoint<double>& to) {
+  if (!isPathPoint(control) || !isPathPoint(to)) return E_INVALIDARG;
   const double k = 2.0 / 3.0;
   const Geometry::VPoint<double> p0 = currentPoint;
   Geometry::VPoint<double> c1{p0.x + k * (control.x - p0.x), p0.y + k * (control.y - p0.y)};
@@ -172,10 +182,18 @@ double GdiPlusPathAccessor::arcSweep(double startAngle, double endAngle) {
 }
 
 ResultCode GdiPlusPathAccessor::addArc(const Geometry::VRect<double>& bounds, double startAngle, double endAngle) {
-  if (!std::isfinite(startAngle) || !std::isfinite(endAngle)) return E_INVALIDARG;
+  // Refused before anything is added: no sweep can be made of these angles.
+  if (!std::isfinite(startAngle) || !std::isfinite(endAngle) || !std::isfinite(endAngle - startAngle))
+    return E_INVALIDARG;
+  if (!isPathPoint({bounds.x, bounds.y}) || !isPathPoint({bounds.x + bounds.width, bounds.y + bounds.height}))
+    return E_INVALIDARG;
+  // Reduced in double precision: as floats, large angles lose the part
+  // that places the arc (or become infinite).
+  const double sweep = arcSweep(startAngle, endAngle);
+  const double start = std::fmod(startAngle, 360.0);
   // GDI+ measures angles clockwise on the screen, as the interface does.
   path.track(GdipAddPathArc(path.get(), REAL(bounds.x), REAL(bounds.y), REAL(bounds.width), REAL(bounds.height),
-                            REAL(startAngle), REAL(arcSweep(startAngle, endAngle))));
+                            REAL(start), REAL(sweep)));
   readCurrentPointBack();
   return S_OK;
 }

@@ -33,6 +33,7 @@ class GdiPlusGraphicsPath : public FObject,
   ResultCode queryInterface(const uint8 iid[16], void** obj) override;
 
   IGraphicsPathAccessor* beginEdit() override;
+  // S_FALSE, out untouched, for a path without points.
   ResultCode getBounds(Geometry::VRect<double>& out) override;
   // Copies are not offered on this back end: null.
   IGraphicsPath* clone(const Geometry::VTransform<double>&) override { return nullptr; }
@@ -59,13 +60,16 @@ class GdiPlusPathAccessor : public FObject, public IGraphicsPathAccessor {
 
   ResultCode queryInterface(const uint8 iid[16], void** obj) override;
 
+  // Points beyond the int32 range (or NaN) are refused with E_INVALIDARG
+  // and nothing is appended.
   ResultCode beginFigure(const Geometry::VPoint<double>& start, bool winding) override;
   ResultCode closeFigure(bool closed) override;
   ResultCode addLine(const Geometry::VPoint<double>& to) override;
   ResultCode addBezier(const Geometry::VPoint<double>& control1, const Geometry::VPoint<double>& control2,
                        const Geometry::VPoint<double>& to) override;
   ResultCode addQuadBezier(const Geometry::VPoint<double>& control, const Geometry::VPoint<double>& to) override;
-  // E_INVALIDARG, appending nothing, for a non-finite angle.
+  // E_INVALIDARG, appending nothing, for a non-finite angle or sweep
+  // (endAngle - startAngle) or bounds beyond the int32 range.
   ResultCode addArc(const Geometry::VRect<double>& bounds, double startAngle, double endAngle) override;
   // Not offered: S_FALSE, nothing appended.
   ResultCode addPath(IGraphicsPath*, const Geometry::VTransform<double>*) override { return S_FALSE; }

@@ -14,6 +14,26 @@
 // - Paths, bitmaps, fonts, gradients and batches must come from the same back
 //   end as the device; a foreign argument gives E_INVALIDARG (S_FALSE for
 //   bitmaps).
+// - Numbers no device can draw are refused where they enter the device,
+//   before anything changes: a value that is NaN or infinite, or beyond the
+//   range of the back end's numbers, makes the slot answer E_INVALIDARG and
+//   draw nothing; a state slot (setPenWidth, setLineStyle,
+//   concatTransformMatrix, setClip) keeps the state it had. The device stays
+//   usable. The range is the float range (about 3.4e38) on the Direct2D
+//   devices and the int32 range (-2147483647 to 2147483647) on the GDI and
+//   GDI+ devices, which draw in integer device pixels. It holds for
+//   coordinates and sizes, for their device positions under the current
+//   transform (on GDI and GDI+ also for a drawn path's bounds under the
+//   transform or drawPath's matrix), for the six entries of a transform
+//   after concatenation and of drawPath's matrix, for pen widths, miter
+//   limits, dash offsets and dash lengths, opacities, gradient points and
+//   radii. Pen widths and dash lengths below 0 are refused on every device.
+//   Where a device limits the shape to the device range itself, any finite
+//   value is drawn: the rectangles of the GDI and GDI+ devices (under a
+//   transform without rotation or shear on GDI+), and the lines the GDI
+//   device draws itself (aliased, opaque, at most 1 wide).
+//   The recording device records the numbers it is given; the device a
+//   recording is played onto refuses them.
 #pragma once
 
 #include "foundation/funknown.h"
@@ -61,9 +81,14 @@ class IDrawDevice : public FUnknown {
   virtual ResultCode setDrawAntialiased(bool on) = 0;
   // Slot 12: colour of frames and lines.
   virtual ResultCode setPenColor(ColorARGB color) = 0;
-  // Slot 13: width of frames and lines in user units.
+  // Slot 13: width of frames and lines in user units, from 0 up to the
+  // back end's range; E_INVALIDARG otherwise (the pen keeps its width). On
+  // Direct2D a pen so thin that its dashes in pen widths would leave the
+  // float range (0 among them) dashes as if 1 wide.
   virtual ResultCode setPenWidth(double width) = 0;
   // Slot 14: caps, joins, miter limit and dashes of frames and lines.
+  // E_INVALIDARG, the style kept, for a negative dash length or a miter
+  // limit, dash offset or dash length beyond the back end's range.
   virtual ResultCode setLineStyle(const LineStyle& style) = 0;
   // Slot 15: colour of fills.
   virtual ResultCode setBrushColor(ColorARGB color) = 0;
@@ -71,7 +96,8 @@ class IDrawDevice : public FUnknown {
   // Direct2D, GDI+ and recording devices the matrix acts in the current user
   // space: a point p is drawn where the old transform puts matrix(p). On the
   // GDI device the matrix acts after the old transform: p is drawn at
-  // matrix(old(p)).
+  // matrix(old(p)). E_INVALIDARG, the transform kept, when an entry of the
+  // matrix or of the combined transform is beyond the back end's range.
   virtual ResultCode concatTransformMatrix(const Geometry::VTransform<double>& matrix) = 0;
   // Slot 17: replaces the clip by the rectangle, given in current user space.
   virtual ResultCode setClip(const Geometry::VRect<double>& rect) = 0;
@@ -139,7 +165,8 @@ class IDrawDeviceExt1 : public FUnknown {
   // Slot 4: limits later drawing to the target rectangle, to the alpha of the
   // bitmap placed at the target's origin and/or to the inside of the path
   // (even-odd rule when pathEvenOdd). Either bitmap or path may be null, not
-  // both; a target of width and height 0 takes the path's bounds. The mask
+  // both; a target of width and height 0 takes the path's bounds (an empty
+  // path has none: the mask then lets nothing through). The mask
   // replaces an earlier mask or clip and lasts until setClip, a restore of a
   // state saved before it, or the end of the pass. Direct2D devices:
   // E_INVALIDARG when both are null, E_FAIL when the bitmap or path is of

@@ -77,7 +77,7 @@ class IFactoryWin : public FUnknown {
   // clip set or restored later included, and put user space's origin at its
   // top-left corner. On both, a rect whose width or height truncated to
   // whole pixels is not above 0 stands for the whole device context at its
-  // own origin.
+  // own origin. GDI: null for a rect beyond the int32 range.
   virtual IDrawDevice* createDrawDeviceHDC(HDC dc, const Geometry::VRect<double>& rect, uint32 flags) = 0;
   // Slot 5: a new device kept for the window and driven by the caller's
   // beginDraw and endDraw. The GDI and GDI+ factories return null.

@@ -23,8 +23,9 @@ class IGraphicsPath : public FUnknown {
   // ends nothing.
   virtual IGraphicsPathAccessor* beginEdit() = 0;
   // Slot 4: writes the bounding box of the path's figures into out; S_FALSE
-  // (out untouched) when none can be computed. Direct2D cannot compute it
-  // during an open edit (S_FALSE); GDI and GDI+ answer the figures so far.
+  // (out untouched) when none can be computed: during an open edit on
+  // Direct2D (GDI and GDI+ answer the figures so far), and when the path has
+  // no points (an empty path, a text path of "" or of spaces only).
   virtual ResultCode getBounds(Geometry::VRect<double>& out) = 0;
   // Slot 5: a new path holding this one with the matrix applied to every
   // point (open figures stay open), or null. GDI and GDI+ offer no copies:
@@ -36,6 +37,11 @@ class IGraphicsPath : public FUnknown {
 
 // Figure builder. Points are in path coordinates; a figure is open from
 // beginFigure to closeFigure or to the next beginFigure.
+// A point no device can draw is refused where it enters: a coordinate that is
+// NaN or infinite, or beyond the range of the back end's numbers (Direct2D:
+// the float range, about 3.4e38; GDI and GDI+: the int32 range,
+// -2147483647 to 2147483647), makes beginFigure and the segment slots
+// answer E_INVALIDARG and add nothing; the edit goes on.
 class IGraphicsPathAccessor : public FUnknown {
  public:
   // Slot 3: starts a figure at start, ending any open figure as an open one.
@@ -64,7 +70,10 @@ class IGraphicsPathAccessor : public FUnknown {
   // (a sweep of a positive whole number of turns draws the full ellipse; a
   // sweep of -360 draws nothing, on every back end). Without an
   // open figure the arc begins one, else a line joins it. E_INVALIDARG, with
-  // nothing added, for an infinite or NaN angle or sweep.
+  // nothing added, for an infinite or NaN angle or sweep (endAngle -
+  // startAngle) and for bounds beyond the back end's range. Angles are
+  // reduced to whole turns in double precision, so angles beyond single
+  // precision still place the arc.
   virtual ResultCode addArc(const Geometry::VRect<double>& bounds, double startAngle, double endAngle) = 0;
   // Slot 9: appends the figures of the other path (borrowed), transformed by
   // the matrix when it is not null; an open figure of this edit is ended

@@ -24,6 +24,9 @@ IPtr<Archive> createArchive(IBStream* stream, XML& format) {
 IPtr<Object> readRootObject(Archive& archive) {
   Wex::XML::Reader<XML> reader(archive.getStream(), archive.getCreator(), archive.getFormat());
   reader.setObjectHandler(archive.getObjectHandler());
+  // A recording never has a document type: one in a file from outside can
+  // only be there to declare entities.
+  reader.refuseDocumentType();
   return IPtr<Object>(reader.read());
 }
 

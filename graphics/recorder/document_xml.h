@@ -19,8 +19,9 @@ using Archive = Wex::XML::Archive<XML>;
 IPtr<Archive> createArchive(IBStream* stream, XML& format);
 
 // The root object of the archive's stream, read with the archive's object
-// handler; null when the XML does not parse or its document element names no
-// class of the recorder's domain.
+// handler; null when the XML does not parse, holds a document type
+// declaration or its document element names no class of the recorder's
+// domain.
 IPtr<Object> readRootObject(Archive& archive);
 
 // The document read from stream, or null when the stream is null, the XML

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -256,6 +257,56 @@ TEST_F(ParserFixture, EntityExpansionBombsFail) {
   Xml::ParseResult r = parse(doc);
   EXPECT_FALSE(r.ok);
   EXPECT_NE(r.message, "");
+}
+
+TEST_F(ParserFixture, DocumentTypesAreRefusedOnlyWhenAsked) {
+  const char* const withDocumentType[] = {
+      "<!DOCTYPE a><a/>",
+      "<?xml version=\"1.0\"?>\n<!-- c --><!DOCTYPE a SYSTEM \"a.dtd\"><a/>",
+      "<!DOCTYPE a [<!ENTITY e \"x\">]><a v=\"&e;\">&e;</a>",
+      "<!DOCTYPE a [<!ENTITY e0 \"xxxxxxxxxx\"><!ENTITY e1 \"&e0;&e0;&e0;&e0;\">]><a>&e1;</a>",
+  };
+  parser->setDocumentTypeRefused(true);
+  for (const char* text : withDocumentType) {
+    processor.events.clear();
+    Xml::ParseResult r = parse(text);
+    EXPECT_FALSE(r.ok) << text;
+    EXPECT_EQ(r.message, "Document type declarations are refused") << text;
+    EXPECT_NE(r.line, 0u) << text;
+    for (const std::string& event : processor.events) EXPECT_EQ(event.rfind("start", 0), std::string::npos) << text;
+  }
+  processor.events.clear();
+  EXPECT_TRUE(parse("<?xml version=\"1.0\"?><a>t</a>").ok);
+  EXPECT_EQ(processor.events, (std::vector<std::string>{"start a", "text t", "end a"}));
+
+  parser->setDocumentTypeRefused(false);
+  for (const char* text : withDocumentType) {
+    Xml::ParseResult r = parse(text);
+    EXPECT_TRUE(r.ok) << text << ": " << r.message;
+  }
+}
+
+// Throws where an allocation would: inside an event, in the parser's frames.
+class ThrowingProcessor : public RecordingProcessor {
+ public:
+  int32 startElement(Core::StringView name, const Xml::Attributes& attributes) override {
+    if (name == "boom") throw std::bad_alloc();
+    return RecordingProcessor::startElement(name, attributes);
+  }
+};
+
+TEST_F(ParserFixture, MemoryRunningOutInsideAnEventEndsTheParse) {
+  ThrowingProcessor throwing;
+  parser->setProcessor(&throwing);
+  Xml::ParseResult r = parse("<r><a/><boom x=\"1\"/><b/>text</r>");
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.message, "Out of memory");
+  EXPECT_EQ(throwing.events, (std::vector<std::string>{"start r", "start a", "end a"}));
+  // The parser object reads on as before.
+  throwing.events.clear();
+  r = parse("<r><a/></r>");
+  EXPECT_TRUE(r.ok) << r.message;
+  EXPECT_EQ(throwing.events.size(), 4u);
 }
 
 TEST_F(ParserFixture, ParsesTheSameObjectAgainAndReleasesTheStream) {

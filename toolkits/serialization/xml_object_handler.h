@@ -15,28 +15,30 @@ template <class T>
 class ObjectHandler : public Core::ReferenceImpl<ObjectHandlerAdapter<T>, Core::PlainCounter> {
  public:
   // parent must be the innermost started object: its aggregates are the ones
-  // on top. From the aggregate being filled on (moving once past it when it
-  // is full), the first whose element class the child is takes it, and
-  // filling goes on there; children that come after a later aggregate's are
-  // therefore dropped, as is a child that no aggregate from there on takes.
+  // on top. From the aggregate being filled on, the first with room whose
+  // element class the child is takes it, and filling goes on there. A child
+  // that only an earlier aggregate takes (a writer that put the lists in
+  // another order) goes into the first of them with room, and filling stays
+  // where it was. A child that none takes is dropped and moves nothing, so
+  // what follows it still finds its place.
   bool compose(T* parent, T* child) override {
     if (states.empty() || !parent || !child || states.back().object != parent) return false;
     State& state = states.back();
     const uint32 count = state.aggregates.getCount();
     Nev::ReflectedEntity* entity = child->getReflectedEntity();
     if (count == 0 || !entity) return false;
-    Nev::IAggregate<T>* filling = state.aggregates.getAggregate(state.current);
-    if (filling->getCount(parent) >= filling->getMaxCount()) {
-      if (state.current + 1 >= count) return false;
-      ++state.current;
-    }
-    for (uint32 i = state.current; i < count; ++i) {
+    const uint32 from = state.current;
+    for (uint32 i = from; i < count; ++i) {
       Nev::IAggregate<T>* aggregate = state.aggregates.getAggregate(i);
-      if (!entity->isA(aggregate->getElementTypeId())) continue;
+      if (!entity->isA(aggregate->getElementTypeId()) || hasNoRoom(*aggregate, parent)) continue;
       state.current = i;
       return aggregate->add(parent, IPtr<T>::share(child));
     }
-    state.current = count - 1;
+    for (uint32 i = 0; i < from; ++i) {
+      Nev::IAggregate<T>* aggregate = state.aggregates.getAggregate(i);
+      if (entity->isA(aggregate->getElementTypeId()) && !hasNoRoom(*aggregate, parent))
+        return aggregate->add(parent, IPtr<T>::share(child));
+    }
     return false;
   }
 
@@ -53,6 +55,10 @@ class ObjectHandler : public Core::ReferenceImpl<ObjectHandlerAdapter<T>, Core::
   size_t depth() const { return states.size(); }
 
  private:
+  static bool hasNoRoom(const Nev::IAggregate<T>& aggregate, T* parent) {
+    return aggregate.getCount(parent) >= aggregate.getMaxCount();
+  }
+
   struct State {
     T* object;  // borrowed: the reader holds it while it is open
     Nev::AggregateList<T> aggregates;

@@ -63,6 +63,12 @@ class Reader : public IReader<typename Format::ObjectType> {
     compositor = IPtr<ICompositorHandler<T>>::share(handler);
   }
 
+  // Later reads fail at a document type declaration (for formats that never
+  // have one, so that no entity of the file's own is ever expanded).
+  void refuseDocumentType() {
+    if (parser) parser->setDocumentTypeRefused(true);
+  }
+
   T* read() override {
     UseCount counted;
     reset();

@@ -13,6 +13,7 @@
 #include "tests/support/wine_detect.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -172,6 +173,33 @@ TEST_F(D2DDrawingTest, DashesKeepTheirLengthInUserUnitsAtEveryPenWidth) {
     ASSERT_EQ(expected[i].dashes.size(), dashes.size()) << i;
     for (size_t d = 0; d < dashes.size(); ++d) EXPECT_FLOAT_EQ(expected[i].dashes[d], dashes[d]) << i;
     EXPECT_FLOAT_EQ(expected[i].offset, style->GetDashOffset()) << i;
+  }
+}
+
+// A pen so thin that its dashes in stroke widths would leave the float range
+// dashes as width 1; widths no pen can have are refused and the pen keeps
+// its width.
+TEST_F(D2DDrawingTest, ThinPensDashWithFiniteLengthsAndUndrawableWidthsAreRefused) {
+  IPermanentDrawDevice* device = beginRecordedDevice();
+  ASSERT_NE(nullptr, device);
+  EXPECT_EQ(S_OK, device->setLineStyle(dashed({4, 2}, 1)));
+  EXPECT_EQ(S_OK, device->setPenWidth(1e-39));
+  EXPECT_EQ(S_OK, device->drawLine(Point{0, 10.5}, Point{64, 10.5}));
+  for (double width : {std::nan(""), -1.0, -2147483648.0, 1e39, HUGE_VAL})
+    EXPECT_EQ(E_INVALIDARG, device->setPenWidth(width)) << width;
+  EXPECT_EQ(S_OK, device->drawLine(Point{0, 30.5}, Point{64, 30.5}));
+  EXPECT_EQ(S_OK, device->endDraw());
+
+  const std::vector<RecordedLine>& lines = recorded()->lines;
+  ASSERT_EQ(2u, lines.size());
+  for (const RecordedLine& line : lines) {
+    EXPECT_EQ(float(1e-39), line.width);
+    ASSERT_NE(nullptr, line.style.Get());
+    const std::vector<float> dashes = dashesOf(line.style.Get());
+    ASSERT_EQ(2u, dashes.size());
+    EXPECT_FLOAT_EQ(4, dashes[0]);
+    EXPECT_FLOAT_EQ(2, dashes[1]);
+    EXPECT_FLOAT_EQ(1, line.style->GetDashOffset());
   }
 }
 

@@ -1,9 +1,12 @@
 // How a restore brings back a clipping mask: under the transform the mask
 // was set under, and without a clip of the level above left behind.
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/d2d_path_geometry.h"
 #include "graphics/interfaces/path.h"
 #include "tests/graphics/d2d/draw_device_fixture.h"
 #include "tests/support/wine_detect.h"
+
+#include <cmath>
 
 using namespace Malvor;
 using namespace Malvor::Graphics;
@@ -116,4 +119,33 @@ TEST_F(D2DMaskRestoreTest, EndDrawOfAnOwnerDrivenDeviceEndsTheMaskWithThePass) {
   device->beginDraw();
   EXPECT_EQ(S_OK, device->endDraw());
   EXPECT_EQ(1, recorded()->count("PopLayer"));
+}
+
+// A path without figures has no bounds: a mask asked to take them clips to
+// nothing instead of to infinite, inverted bounds.
+TEST_F(D2DDrawDeviceTest, MaskOfAnEmptyPathTakesNoBoundsOfIt) {
+  IPermanentDrawDevice* plain = beginRecordedDevice();
+  ASSERT_NE(nullptr, plain);
+  ID2D1PathGeometry* geometry = nullptr;
+  ASSERT_EQ(S_OK, d2dFactory->CreatePathGeometry(&geometry));
+  IPtr<IGraphicsPath> empty(D2DPathGeometryImpl::create(geometry, d2dFactory.Get()));
+  ASSERT_TRUE(empty);
+  {
+    // An edit that adds nothing leaves the geometry closed and empty.
+    IPtr<IGraphicsPathAccessor> edit(empty->beginEdit());
+  }
+  QueryPtr<IDrawDeviceExt1> masking(plain);
+  ASSERT_TRUE(masking);
+  EXPECT_EQ(S_OK, masking->setClippingMask(nullptr, Rect{0, 0, 0, 0}, empty.get(), false));
+  EXPECT_EQ(E_INVALIDARG, masking->setClippingMask(nullptr, Rect{0, 0, HUGE_VAL, 10}, empty.get(), false));
+  RecordingRenderTarget* target = recorded();
+  ASSERT_EQ(1u, target->layerBounds.size());
+  const D2D1_RECT_F bounds = target->layerBounds[0];
+  EXPECT_EQ(0.0f, bounds.left);
+  EXPECT_EQ(0.0f, bounds.top);
+  EXPECT_EQ(0.0f, bounds.right);
+  EXPECT_EQ(0.0f, bounds.bottom);
+  EXPECT_EQ(S_OK, plain->endDraw());
+  EXPECT_EQ(target->count("PushLayer"), target->count("PopLayer"));
+  plain->release();
 }

@@ -95,3 +95,19 @@ TEST_F(D2DPathTextTest, TheFactoryMakesTextPathsAndRefusesForeignFonts) {
   EXPECT_EQ(nullptr, d2dFactory->createTextPath(nullptr, font.get()));
   EXPECT_EQ(nullptr, d2dFactory->createTextPath(L"Hi", nullptr));
 }
+
+// Text without glyph outlines makes a path without figures, which has no
+// bounds: the record is left as it was.
+TEST_F(D2DPathTextTest, TextWithoutOutlinesHasNoBounds) {
+  IPtr<IFactory2> d2dFactory(static_cast<IFactory2*>(createGraphicsFactory2(fuidData(IFactory2::iid), "D2D")));
+  ASSERT_TRUE(d2dFactory);
+  IPtr<IFontFace> font = face(L"Liberation Sans", 20);
+  ASSERT_TRUE(font);
+  for (const char16* text : {L"", L" "}) {
+    IPtr<IGraphicsPath> path(d2dFactory->createTextPath(text, font.get()));
+    ASSERT_TRUE(path);
+    Geometry::VRect<double> bounds{1, 2, 3, 4};
+    EXPECT_EQ(S_FALSE, path->getBounds(bounds));
+    EXPECT_EQ((Geometry::VRect<double>{1, 2, 3, 4}), bounds);
+  }
+}

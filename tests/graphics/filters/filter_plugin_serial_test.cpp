@@ -8,6 +8,7 @@
 #include "graphics/filters/plugin_search.h"
 #include "plugin_module/plugin_record.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,19 @@ std::wstring programDirectory() {
 std::wstring pluginDirectory() { return programDirectory() + L"\\filter_plugin"; }
 
 bool pluginLoaded() { return GetModuleHandleW(L"fastpixelfilters.dll") != nullptr; }
+
+// How often the module's start-up code ran in this process.
+int pluginAttaches() {
+  wchar_t count[16] = {};
+  const DWORD n = GetEnvironmentVariableW(kPluginAttachesVariable, count, 16);
+  return n > 0 && n < 16 ? int(wcstol(count, nullptr, 10)) : 0;
+}
+
+std::wstring pluginPath() {
+  wchar_t path[MAX_PATH] = {};
+  const DWORD n = GetModuleFileNameW(GetModuleHandleW(L"fastpixelfilters.dll"), path, MAX_PATH);
+  return std::wstring(path, n);
+}
 
 PluginRecord* record() {
   HMODULE module = GetModuleHandleW(L"fastpixelfilters.dll");
@@ -73,6 +87,7 @@ TEST_F(FilterPluginTest, NeverTakesTheModuleFromTheCurrentDirectoryOrPath) {
     EXPECT_EQ(factory->getFilterCount(), 8);
   }
   EXPECT_FALSE(pluginLoaded());
+  EXPECT_EQ(pluginAttaches(), 0);
 }
 
 // Runs as a copy of this program placed beside a copy of the module: the
@@ -82,6 +97,7 @@ TEST_F(FilterPluginTest, FindsTheModuleBesideTheApplication) {
   if (GetEnvironmentVariableW(L"DRAWLITH_FILTER_PLUGIN_CHILD", child, 8) > 0) {
     IPtr<IBitmapFilterFactory> factory(BitmapFilterFactory::create(graphics->asFactory()));
     EXPECT_EQ(factory->getFilterCount(), 9);
+    EXPECT_EQ(pluginAttaches(), 1);
     EXPECT_EQ(findFilterPlugin(L"fastpixelfilters.dll"), programDirectory() + L"\\fastpixelfilters.dll");
     return;
   }
@@ -118,14 +134,15 @@ TEST_F(FilterPluginTest, FindsTheModuleBesideTheApplication) {
   EXPECT_FALSE(pluginLoaded());  // only the copy loaded it
 }
 
-TEST_F(FilterPluginTest, FindsTheModuleInADirectoryTheHostAdded) {
+// The host's directories are searched by the one real load alone: looking
+// for the file there runs none of the module's code.
+TEST_F(FilterPluginTest, FindsTheModuleInADirectoryTheHostAddedOnlyByLoadingIt) {
   DLL_DIRECTORY_COOKIE cookie = AddDllDirectory(pluginDirectory().c_str());
   ASSERT_NE(cookie, nullptr);
-  const std::wstring found = findFilterPlugin(L"fastpixelfilters.dll");
-  EXPECT_EQ(CompareStringOrdinal(found.c_str(), -1, (pluginDirectory() + L"\\fastpixelfilters.dll").c_str(), -1, TRUE),
-            CSTR_EQUAL)
-      << std::string(found.begin(), found.end());
+  EXPECT_EQ(findFilterPlugin(L"fastpixelfilters.dll"), L"");
   RemoveDllDirectory(cookie);
+  EXPECT_FALSE(pluginLoaded());
+  EXPECT_EQ(pluginAttaches(), 0);
 }
 
 TEST_F(FilterPluginTest, TheModuleAddsAFilterReplacesTintAndIsToldAtTheEnd) {
@@ -134,6 +151,12 @@ TEST_F(FilterPluginTest, TheModuleAddsAFilterReplacesTintAndIsToldAtTheEnd) {
   IPtr<IBitmapFilterFactory> factory(BitmapFilterFactory::create(graphics->asFactory()));
   RemoveDllDirectory(cookie);
   ASSERT_TRUE(pluginLoaded());
+  // Loaded once, from the directory the host added.
+  EXPECT_EQ(pluginAttaches(), 1);
+  const std::wstring found = pluginPath();
+  EXPECT_EQ(CompareStringOrdinal(found.c_str(), -1, (pluginDirectory() + L"\\fastpixelfilters.dll").c_str(), -1, TRUE),
+            CSTR_EQUAL)
+      << std::string(found.begin(), found.end());
   PluginRecord* seen = record();
   ASSERT_NE(seen, nullptr);
   EXPECT_EQ(seen->entryCalls, 1);

@@ -186,6 +186,33 @@ TEST_F(GdiPlusPaths, NonFiniteArcAnglesAreRefused) {
   EXPECT_EQ("", replay());
 }
 
+// A sweep that no double holds is refused like a non-finite angle; angles
+// beyond single precision are reduced before GDI+ sees them as floats.
+TEST_F(GdiPlusPaths, ArcAnglesAreReducedInDoublePrecision) {
+  EXPECT_EQ(E_INVALIDARG, edit->addArc({0, 0, 100, 50}, -1e308, 1e308));
+  EXPECT_EQ("", replay());
+  EXPECT_EQ(S_OK, edit->addArc({0, 0, 100, 50}, -1e39, 0));
+  Geometry::VRect<double> bounds;
+  ASSERT_EQ(S_OK, path->getBounds(bounds));
+  EXPECT_TRUE(std::isfinite(bounds.width) && std::isfinite(bounds.height));
+  // -1e39 + 1e39 degrees: the arc ends where 0 degrees lies.
+  const Geometry::VPoint<double> last = lastPoint();
+  EXPECT_NEAR(100, last.x, 1e-3);
+  EXPECT_NEAR(25, last.y, 1e-3);
+}
+
+TEST_F(GdiPlusPaths, PointsBeyondTheInt32RangeAreRefused) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(E_INVALIDARG, edit->beginFigure({nan, 0}, false));
+  EXPECT_EQ(S_OK, edit->beginFigure({0, 0}, false));
+  EXPECT_EQ(E_INVALIDARG, edit->addLine({1e39, 0}));
+  EXPECT_EQ(E_INVALIDARG, edit->addBezier({0, 0}, {3e9, 0}, {1, 1}));
+  EXPECT_EQ(E_INVALIDARG, edit->addQuadBezier({0, -3e9}, {1, 1}));
+  EXPECT_EQ(E_INVALIDARG, edit->addArc({0, 0, 1e20, 10}, 0, 90));
+  EXPECT_EQ(S_OK, edit->addLine({1, 1}));
+  EXPECT_EQ("begin 0,0 alternate\nline 1,1\nopen\n", replay());
+}
+
 TEST_F(GdiPlusPaths, CopiesAndAppendedPathsAreNotOffered) {
   edit->beginFigure({0, 0}, false);
   edit->addLine({1, 1});
@@ -200,9 +227,10 @@ TEST_F(GdiPlusPaths, IterationOfNothing) {
   ASSERT_TRUE(iterator);
   EXPECT_EQ(E_INVALIDARG, iterator->iterate(nullptr));
   EXPECT_EQ("", replay());
+  // A path without points has no bounds: the record is left as it was.
   Geometry::VRect<double> bounds{1, 2, 3, 4};
-  path->getBounds(bounds);
-  EXPECT_EQ(0, bounds.width);
+  EXPECT_EQ(S_FALSE, path->getBounds(bounds));
+  EXPECT_EQ((Geometry::VRect<double>{1, 2, 3, 4}), bounds);
 }
 
 TEST_F(GdiPlusPaths, QueryTablesAndClassNames) {

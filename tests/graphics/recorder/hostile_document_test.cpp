@@ -71,6 +71,20 @@ TEST(HostileRecording, BrokenXmlLoadsAsNull) {
   EXPECT_FALSE(loadDocument(nullptr));
 }
 
+TEST(HostileRecording, ADocumentTypeDeclarationLoadsAsNull) {
+  const char* const declared[] = {
+      "<!DOCTYPE DrawRecordingPol><DrawRecordingPol />",
+      "<!DOCTYPE DrawRecordingPol [<!ENTITY w \"10,20\">]><DrawRecordingPol size=\"&w;\" />",
+      "<!DOCTYPE DrawRecordingPol [<!ENTITY a \"1,\"><!ENTITY b \"&a;&a;&a;&a;\">]>"
+      "<DrawRecordingPol><CommandList><DrawLine end=\"&b;\" /></CommandList></DrawRecordingPol>",
+  };
+  for (const char* text : declared) {
+    EXPECT_FALSE(load(kDeclaration + text)) << text;
+    EXPECT_TRUE(loadLeavesNothing(kDeclaration + text)) << text;
+  }
+  EXPECT_TRUE(load(kDeclaration + "<DrawRecordingPol size=\"10,20\" />"));
+}
+
 TEST(HostileRecording, ARootThatIsNoDocumentLoadsAsNull) {
   const char* const roots[] = {
       "<FontList><Font name=\"Arial\" /></FontList>",
@@ -106,14 +120,14 @@ TEST(HostileRecording, MissingListsLoadAsEmptyListsAndAreSavedAgain) {
   EXPECT_TRUE(loadLeavesNothing(text));
 }
 
-TEST(HostileRecording, MisplacedElementsAreDroppedAndUnknownOnesAreTransparent) {
+TEST(HostileRecording, MisplacedElementsAreDroppedListsOutOfOrderAreKeptAndUnknownOnesAreTransparent) {
   const std::string text = kDeclaration +
                            "<DrawRecordingPol version=\"3\" color=\"1,2,3,4\" kind=\"9\">"
                            "<Extra><FontList><DrawRect mode=\"1\" /><Font name=\"A\" /></FontList></Extra>"
                            "<CommandList><Unknown><SetPenWidth width=\"3\" kind=\"0\" bogus=\"1\" /></Unknown>"
                            "<Font /><FontList /><DrawRecordingPol /></CommandList>"
                            "<CommandList><ClearRect /></CommandList>"  // a second list of one kind
-                           "<LineStyleList><LineStyleDesc /></LineStyleList>"  // after the commands
+                           "<LineStyleList><LineStyleDesc /></LineStyleList>"  // after the commands, kept
                            "<DrawLine end=\"5,5\" />"                          // a command outside any list
                            "</DrawRecordingPol>";
   IPtr<Document> document = load(text);
@@ -125,8 +139,43 @@ TEST(HostileRecording, MisplacedElementsAreDroppedAndUnknownOnesAreTransparent) 
   ASSERT_EQ(document->commands->getCount(), 1u);
   EXPECT_EQ(commandAt<SetPenWidth>(*document, 0).width, 3);
   EXPECT_EQ(commandAt<SetPenWidth>(*document, 0).kind, uint32(Command::kSetPenWidth));
-  EXPECT_EQ(document->lineStyles->getCount(), 0u);
+  EXPECT_EQ(document->lineStyles->getCount(), 1u);
   EXPECT_TRUE(loadLeavesNothing(text));
+}
+
+// Another writer may put the lists in another order, and a stray command
+// beside them must not cost the lists after it.
+TEST(HostileRecording, EveryListFindsItsPlaceWhateverComesBeforeIt) {
+  struct Case {
+    const char* children;
+    uint32 fonts, lineStyles, gradients, commands;
+  };
+  const Case cases[] = {
+      {"<DrawRect /><FontList><Font name=\"A\" /></FontList><LineStyleList><LineStyleDesc /></LineStyleList>", 1, 1, 0, 0},
+      {"<CommandList><DrawLine end=\"1,2\" /></CommandList><FontList><Font name=\"A\" /></FontList>"
+       "<LineStyleList><LineStyleDesc /></LineStyleList>",
+       1, 1, 0, 1},
+      {"<LineStyleList><LineStyleDesc /><LineStyleDesc /></LineStyleList><DrawRect /><GradientList><Gradient />"
+       "</GradientList><FontList><Font name=\"A\" /><Font name=\"B\" /></FontList>",
+       2, 2, 1, 0},
+      {"<CommandList><DrawLine /></CommandList><DrawLine /><FontList><Font /></FontList>"
+       "<CommandList><DrawLine /><DrawLine /></CommandList><FontList><Font /><Font /></FontList>",
+       1, 0, 0, 1},
+      {"<Font /><LineStyleDesc /><FontList /><LineStyleList><LineStyleDesc /></LineStyleList>", 0, 1, 0, 0},
+  };
+  for (const Case& c : cases) {
+    const std::string text = kDeclaration + "<DrawRecordingPol>" + c.children + "</DrawRecordingPol>";
+    SCOPED_TRACE(c.children);
+    IPtr<Document> document = load(text);
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(allListsPresent(*document));
+    EXPECT_EQ(document->fonts->getCount(), c.fonts);
+    EXPECT_EQ(document->lineStyles->getCount(), c.lineStyles);
+    EXPECT_EQ(document->gradients->getCount(), c.gradients);
+    EXPECT_EQ(document->commands->getCount(), c.commands);
+    EXPECT_EQ(document->fonts->getParent(), document.get());
+    EXPECT_TRUE(loadLeavesNothing(text));
+  }
 }
 
 TEST(HostileRecording, ElementsOfClassesWithoutCreatorMakeNothing) {

@@ -5,7 +5,9 @@
 
 #include "graphics/interfaces/filter.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 using namespace Malvor;
 using namespace Malvor::Graphics;
@@ -49,6 +51,16 @@ extern "C" __declspec(dllexport) void BitmapFilterEntry(IBitmapFilterFactory* fa
 extern "C" __declspec(dllexport) void BitmapFilterExit(IBitmapFilterFactory* factory) {
   ++record.exitCalls;
   record.exitFactory = factory;
+}
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  if (reason == DLL_PROCESS_ATTACH) {
+    wchar_t count[16] = {};
+    const DWORD n = GetEnvironmentVariableW(kPluginAttachesVariable, count, 16);
+    const long attaches = n > 0 && n < 16 ? wcstol(count, nullptr, 10) : 0;
+    SetEnvironmentVariableW(kPluginAttachesVariable, std::to_wstring(attaches + 1).c_str());
+  }
+  return TRUE;
 }
 
 extern "C" __declspec(dllexport) PluginRecord* pluginRecord() { return &record; }

@@ -20,4 +20,8 @@ struct PluginRecord {
 constexpr int kTintMarker = 1001;
 constexpr int kFastInvertMarker = 1002;
 
+// The module counts the times its start-up code ran in this environment
+// variable of the process, which outlives the module being unloaded.
+constexpr const wchar_t* kPluginAttachesVariable = L"DRAWLITH_FILTER_PLUGIN_ATTACHES";
+
 using PluginRecordFunc = PluginRecord* (*)();

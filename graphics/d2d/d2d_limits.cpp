@@ -1,0 +1,40 @@
+#include "graphics/d2d/d2d_limits.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace Malvor {
+namespace Graphics {
+
+bool isD2DNumber(double v) { return std::fabs(v) <= double(FLT_MAX); }
+
+bool isD2DTransform(const Geometry::VTransform<double>& t) {
+  return isD2DNumber(t.xx) && isD2DNumber(t.xy) && isD2DNumber(t.yx) && isD2DNumber(t.yy) &&
+         isD2DNumber(t.dx) && isD2DNumber(t.dy);
+}
+
+bool isD2DPoint(const Geometry::VPoint<double>& p, const Geometry::VTransform<double>& t) {
+  if (!isD2DNumber(p.x) || !isD2DNumber(p.y)) return false;
+  const Geometry::VPoint<double> device = t.transform(p);
+  return isD2DNumber(device.x) && isD2DNumber(device.y);
+}
+
+bool isD2DRect(const Geometry::VRect<double>& r, const Geometry::VTransform<double>& t) {
+  const double right = r.x + r.width, bottom = r.y + r.height;
+  return isD2DNumber(r.width) && isD2DNumber(r.height) && isD2DPoint({r.x, r.y}, t) &&
+         isD2DPoint({right, r.y}, t) && isD2DPoint({r.x, bottom}, t) && isD2DPoint({right, bottom}, t);
+}
+
+bool isD2DPenWidth(double width) { return width >= 0 && isD2DNumber(width); }
+
+bool isD2DLineStyle(const LineStyle& style) {
+  if (!isD2DNumber(style.miterLimit) || !isD2DNumber(style.dashOffset)) return false;
+  const uint32 used = std::min<uint32>(style.dashCount, LineStyle::kMaxDashes);
+  for (uint32 i = 0; i < used; ++i)
+    if (!(style.dashLengths[i] >= 0) || !isD2DNumber(style.dashLengths[i])) return false;
+  return true;
+}
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,261 @@
+// Numbers no device can draw (non-finite, or beyond the platform's float or
+// integer range once transformed), given by a host's own calls and by
+// recordings from outside: each call answers its failure code, draws
+// nothing, keeps the state it had, and the device draws correctly after.
+#include "graphics/interfaces/batches.h"
+#include "graphics/interfaces/font.h"
+#include "graphics/interfaces/path.h"
+#include "graphics/interfaces/recorder.h"
+#include "tests/graphics/recorder/fake_target_device.h"
+#include "tests/graphics/recorder/recorder_support.h"
+#include "tests/graphics/recorder/sample_scene.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+#include <string>
+
+using namespace Malvor;
+using namespace Malvor::Graphics;
+using namespace Malvor::TestSupport;
+
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr uint32 kRed = 0xFFFF0000;
+constexpr uint32 kBlue = 0xFF0000FF;
+// The answer is not looked at: the back end draws what it can of the value.
+constexpr ResultCode kAnyAnswer = 0x7FFFFFFF;
+
+using Call = std::function<ResultCode(IDrawDevice*, IFactory2*)>;
+
+struct Case {
+  const char* name;
+  Call call;
+  ResultCode gdi;
+  ResultCode gdiPlus;
+  ResultCode d2d;
+};
+
+IPtr<IGraphicsPath> triangle(IFactory2* factory) {
+  IPtr<IGraphicsPath> path(factory->createGraphicsPath());
+  if (!path) return path;
+  IPtr<IGraphicsPathAccessor> edit(path->beginEdit());
+  edit->beginFigure({1, 2}, true);
+  edit->addLine({30, 4});
+  edit->addLine({5, 30});
+  edit->closeFigure(true);
+  return path;
+}
+
+Call concat(Geometry::VTransform<double> m) {
+  return [m](IDrawDevice* d, IFactory2*) { return d->concatTransformMatrix(m); };
+}
+Call penWidth(double width) {
+  return [width](IDrawDevice* d, IFactory2*) { return d->setPenWidth(width); };
+}
+Call pathWithMatrix(Geometry::VTransform<double> m) {
+  return [m](IDrawDevice* d, IFactory2* f) {
+    IPtr<IGraphicsPath> path = triangle(f);
+    return d->drawPath(path.get(), kDrawFill | kDrawFrame, &m);
+  };
+}
+Call ellipse(Geometry::VRect<double> r) {
+  return [r](IDrawDevice* d, IFactory2*) { return d->drawEllipse(r, kDrawFill | kDrawFrame); };
+}
+Call rect(Geometry::VRect<double> r) {
+  return [r](IDrawDevice* d, IFactory2*) { return d->drawRect(r, kDrawFill | kDrawFrame); };
+}
+Call dashes(double length) {
+  return [length](IDrawDevice* d, IFactory2*) {
+    LineStyle style;
+    style.dashCount = 2;
+    style.dashLengths[0] = length;
+    style.dashLengths[1] = 2;
+    return d->setLineStyle(style);
+  };
+}
+
+const Case kCases[] = {
+    {"transform with an infinite entry", concat({1, kInf, 0, 1, 5, 5}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"transform beyond float", concat({1e308, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"transform beyond int32", concat({99999999999999999999.0, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"transform with NaN", concat({1, 0, 0, 1, kNaN, 0}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width -2147483648", penWidth(-2147483648.0), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width NaN", penWidth(kNaN), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width infinite", penWidth(kInf), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"pen width beyond int32", penWidth(1e20), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"dash length NaN", dashes(kNaN), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"dash length infinite", dashes(kInf), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"path matrix 4294967295.5", pathWithMatrix({4294967295.5, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"path matrix -21474836480.5", pathWithMatrix({1, 0, 0, 1, -21474836480.5, 0}), E_INVALIDARG, E_INVALIDARG,
+     kAnyAnswer},
+    {"path matrix infinite", pathWithMatrix({kInf, 0, 0, 1, 0, 0}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"ellipse at 142949672950", ellipse({142949672950.0, 0, 10, 10}), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"ellipse of NaN size", ellipse({0, 0, kNaN, 10}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    // GDI and GDI+ limit rectangles to the device range: they draw nothing here.
+    {"rectangle at -1e308", rect({-1e308, 0, 10, 10}), S_OK, S_OK, E_INVALIDARG},
+    {"rectangle of infinite size", rect({0, 0, kInf, 10}), E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"line to NaN", [](IDrawDevice* d, IFactory2*) { return d->drawLine({0, 0}, {kNaN, 5}); }, E_INVALIDARG,
+     E_INVALIDARG, E_INVALIDARG},
+    {"line to 1e10", [](IDrawDevice* d, IFactory2*) { return d->drawLine({0, 0}, {1e10, 5}); }, S_OK,
+     E_INVALIDARG, kAnyAnswer},
+    {"clear of an infinite rectangle", [](IDrawDevice* d, IFactory2*) { return d->clearRect({0, 0, kInf, kInf}); },
+     E_INVALIDARG, E_INVALIDARG, E_INVALIDARG},
+    {"clip of NaN", [](IDrawDevice* d, IFactory2*) { return d->setClip({kNaN, 0, 10, 10}); }, E_INVALIDARG,
+     E_INVALIDARG, E_INVALIDARG},
+    {"line batch with a point at 1e20",
+     [](IDrawDevice* d, IFactory2*) {
+       IPtr<IFastLines> lines(d->createFastLines(1));
+       return lines ? lines->addLine({0, 0}, {1e20, 0}) : S_FALSE;
+     },
+     E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    {"ellipse beyond int32 after a sound transform",
+     [](IDrawDevice* d, IFactory2*) {
+       d->saveGlobalState();
+       d->concatTransformMatrix({1e6, 0, 0, 1e6, 0, 0});
+       const ResultCode answer = d->drawEllipse({1e4, 0, 1, 1}, kDrawFill);
+       d->restoreGlobalState();
+       return answer;
+     },
+     E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+};
+
+// The device draws a red square at 10, 10 and a blue one-pixel line at y 40
+// with the pen: a refused pen width or transform has left the earlier one.
+void drawCheck(IDrawDevice* device) {
+  device->setBrushColor(kRed);
+  EXPECT_EQ(device->drawRect({10, 10, 20, 20}, kDrawFill), S_OK);
+  device->setPenColor(kBlue);
+  EXPECT_EQ(device->drawLine({40, 40.5}, {80, 40.5}), S_OK);
+}
+
+void expectCheckDrawn(const std::vector<uint32>& pixels, const std::string& what) {
+  ASSERT_EQ(pixels.size(), size_t(kSceneWidth) * kSceneHeight) << what;
+  auto at = [&](int x, int y) { return pixels[size_t(y) * kSceneWidth + x] & 0x00FFFFFF; };
+  EXPECT_EQ(at(20, 20), kRed & 0x00FFFFFF) << what;
+  EXPECT_EQ(at(60, 40), kBlue & 0x00FFFFFF) << what;
+  EXPECT_EQ(at(60, 44), 0u) << what;
+  EXPECT_EQ(at(5, 5), 0u) << what;
+  EXPECT_EQ(at(90, 60), 0u) << what;
+}
+
+class HostileNumbers : public ::testing::TestWithParam<const char*> {
+ protected:
+  void SetUp() override {
+    factory = factoryNamed(GetParam());
+    ASSERT_TRUE(factory);
+  }
+  IPtr<IFactory2> factory;
+};
+
+TEST_P(HostileNumbers, DirectCallsAnswerTheirFailureAndTheDeviceDrawsOn) {
+  for (const Case& c : kCases) {
+    const std::string backEnd = GetParam();
+    const ResultCode expected = backEnd == "D2D" ? c.d2d : backEnd == "GDI" ? c.gdi : c.gdiPlus;
+    const std::vector<uint32> pixels = drawnPixels(factory.get(), [&](IDrawDevice* device) {
+      // What a back end takes is put back before the check.
+      if (expected == kAnyAnswer) device->saveGlobalState();
+      const ResultCode answer = c.call(device, factory.get());
+      if (expected == kAnyAnswer)
+        device->restoreGlobalState();
+      else
+        EXPECT_EQ(answer, expected) << c.name;
+      drawCheck(device);
+    });
+    expectCheckDrawn(pixels, c.name);
+  }
+}
+
+TEST_P(HostileNumbers, RefusedStateKeepsThePreviousState) {
+  const std::vector<uint32> pixels = drawnPixels(factory.get(), [&](IDrawDevice* device) {
+    EXPECT_EQ(device->setPenWidth(1), S_OK);
+    EXPECT_EQ(device->concatTransformMatrix({1, 0, 0, 1, 0, 0}), S_OK);
+    device->setPenWidth(kNaN);
+    device->setPenWidth(-5e9);
+    device->concatTransformMatrix({kInf, 0, 0, 1, 0, 0});
+    device->saveGlobalState();
+    device->setPenWidth(kInf);
+    device->restoreGlobalState();
+    drawCheck(device);
+  });
+  expectCheckDrawn(pixels, "refused state");
+}
+
+TEST_P(HostileNumbers, EmptyPathsHaveNoBoundsAndDrawNothing) {
+  IPtr<IGraphicsPath> empty(factory->createGraphicsPath());
+  ASSERT_TRUE(empty);
+  Geometry::VRect<double> bounds{7, 7, 7, 7};
+  EXPECT_EQ(empty->getBounds(bounds), S_FALSE);
+  EXPECT_EQ(bounds, (Geometry::VRect<double>{7, 7, 7, 7}));
+  const std::vector<uint32> pixels = drawnPixels(factory.get(), [&](IDrawDevice* device) {
+    device->setBrushColor(kBlue);
+    device->drawPath(empty.get(), kDrawFill | kDrawFrame, nullptr);
+    drawCheck(device);
+  });
+  expectCheckDrawn(pixels, "empty path");
+}
+
+// A face of a size no float or integer holds would measure as NaN.
+TEST_P(HostileNumbers, FontSizesNoFaceCanHaveGiveNoFace) {
+  IFontCollection* fonts = factory->getFontCollection();
+  ASSERT_TRUE(fonts);
+  ASSERT_GT(fonts->getCount(), 0);
+  IFontDescription* family = fonts->getFamily(0);
+  ASSERT_TRUE(family);
+  for (double size : {kNaN, kInf, -kInf, 1e39, -1e308})
+    EXPECT_EQ(IPtr<IFontFace>(family->createFontFace(size, 0)), nullptr) << size;
+  EXPECT_NE(IPtr<IFontFace>(family->createFontFace(12, 0)), nullptr);
+}
+
+// The commands as a recording of one path; what the player makes of them
+// must leave the device drawing.
+std::string recordingOf(const std::string& commands) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<DrawRecordingPol size=\"96,64\">\n"
+         "<GraphicsPathList><GraphicsPath><Figure filled=\"true\" closed=\"true\" startPoint=\"1,2\">"
+         "<GraphicsPathLine to=\"30,4\" pointsUsed=\"1\" /><GraphicsPathLine to=\"5,30\" pointsUsed=\"1\" />"
+         "</Figure></GraphicsPath></GraphicsPathList>\n"
+         "<CommandList>" +
+         commands + "</CommandList>\n</DrawRecordingPol>\n";
+}
+
+TEST_P(HostileNumbers, HostileRecordingsReplayAndTheDeviceDrawsOn) {
+  const char* const snippets[] = {
+      "<ConcatTransformMatrix matrix=\"1,inf,0,1,5,5\" /><DrawEllipse rect=\"0,0,10,10\" mode=\"3\" />",
+      "<ConcatTransformMatrix matrix=\"1e308,0,0,1,0,0\" /><DrawRect rect=\"0,0,10,10\" mode=\"3\" />",
+      "<ConcatTransformMatrix matrix=\"99999999999999999999,0,0,1,0,0\" /><DrawPath drawMode=\"3\" />",
+      "<SetPenWidth width=\"-2147483648\" /><DrawEllipse rect=\"0,0,10,10\" mode=\"1\" />",
+      "<SetPenWidth width=\"nan\" /><DrawLine end=\"10,20.5\" /><DrawEllipse rect=\"0,0,10,10\" mode=\"1\" />",
+      "<DrawPath matrix=\"4294967295.5,0,0,1,0,0\" drawMode=\"3\" useMatrix=\"true\" />",
+      "<DrawPath matrix=\"1,0,0,1,-21474836480.5,0\" drawMode=\"3\" useMatrix=\"true\" />",
+      "<DrawEllipse rect=\"142949672950,0,10,10\" mode=\"3\" />",
+  };
+  IDrawRecorderFactory* recorders = factory->getDrawRecorderFactory();
+  ASSERT_TRUE(recorders);
+  IPtr<ResourceFactory> resources(new ResourceFactory());
+  IPtr<IDrawPlayer> player(recorders->createPlayer());
+  ASSERT_TRUE(player);
+  for (const char* snippet : snippets) {
+    IPtr<Core::MemoryStreamBase<>> stream = streamOf(recordingOf(snippet));
+    IPtr<IDrawData> data(recorders->loadDrawData(stream.get(), factory.get(), resources.get()));
+    const std::vector<uint32> pixels = drawnPixels(factory.get(), [&](IDrawDevice* device) {
+      // What a back end takes of the recording is put back before the check.
+      device->saveGlobalState();
+      if (data) player->play(device, data.get(), 0xFFFFFFFFu, 0);
+      device->restoreGlobalState();
+      drawCheck(device);
+    });
+    expectCheckDrawn(pixels, snippet);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BackEnds, HostileNumbers, ::testing::Values("D2D", "GDI", "GDI+"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           const std::string name = info.param;
+                           return name == "GDI+" ? std::string("GDIPlus") : name;
+                         });
+
+}  // namespace
