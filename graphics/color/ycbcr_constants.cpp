@@ -1,7 +1,5 @@
 #include "graphics/color/ycbcr_constants.h"
 
-#include "graphics/color/ycbcr_effect.h"
-
 namespace Malvor {
 namespace Graphics {
 namespace YCbCrConstants {
@@ -22,6 +20,31 @@ constexpr GUID kShaders[2][3] = {
 
 }  // namespace
 
+RangeScale rangeScaleOf(ColorSpaceDescriptor source, uint32 bits) {
+  if (bits < 8 || bits > 32)
+    bits = 8;
+  // The largest code of the depth and the chroma zero point 2^(bits-1), as
+  // the sampler normalises codes: exact for every depth up to 32 bits.
+  double maximum = double((uint64(1) << bits) - 1);
+  float chromaZero = float(double(uint64(1) << (bits - 1)) / maximum);
+  if (!ColorSpaceManagement::isLimitedRange(source))
+    return {1.0f, 1.0f, 0.0f, chromaZero};
+  double step = double(uint64(1) << (bits - 8));
+  return {float(maximum / (step * 219.0)), float(maximum / (step * 224.0)), float(step * 16.0 / maximum), chromaZero};
+}
+
+void fillYCbCrBlock(float kb, float kr, const RangeScale& range, float block[16]) {
+  float kg = 1.0f - kb - kr;
+  const float values[16] = {
+      range.yScale, range.yScale, range.yScale, 0.0f,
+      0.0f, -(2.0f - 2.0f * kb) * kb / kg * range.cScale, (2.0f - 2.0f * kb) * range.cScale, 0.0f,
+      (2.0f - 2.0f * kr) * range.cScale, -(2.0f - 2.0f * kr) * kr / kg * range.cScale, 0.0f, 0.0f,
+      -range.yOffset, -range.cOffset, -range.cOffset, 0.0f,
+  };
+  for (int i = 0; i < 16; ++i)
+    block[i] = values[i];
+}
+
 Mode selectMode(ColorSpaceDescriptor source, ColorSpaceDescriptor target) {
   using namespace ColorSpaceManagement;
   if (primaries(source) == kUnspecified || transfer(source) == kUnspecified || primaries(target) == kUnspecified ||
@@ -37,7 +60,7 @@ Mode selectMode(ColorSpaceDescriptor source, ColorSpaceDescriptor target) {
 Buffer buildBuffer(ColorSpaceDescriptor source, ColorSpaceDescriptor target, uint32 sourceBits, float targetAlpha,
                    float dpi) {
   Buffer buffer = {};
-  RangeScale range = YCbCrEffect::computeRangeScale(source, sourceBits);
+  RangeScale range = rangeScaleOf(source, sourceBits);
   float kb = 0.0f;
   float kr = 0.0f;
   switch (ColorSpaceManagement::matrixCoefficients(source)) {
@@ -52,7 +75,7 @@ Buffer buildBuffer(ColorSpaceDescriptor source, ColorSpaceDescriptor target, uin
       range = {1.0f, 0.0f, 0.0f, 0.0f};
       break;
   }
-  YCbCrEffect::buildYCbCrMatrix(kb, kr, range, buffer.ycbcr);
+  fillYCbCrBlock(kb, kr, range, buffer.ycbcr);
 
   buffer.mode = selectMode(source, target);
   ColorSpaceManagement::PrimariesMatrix matrix = {{{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}}};

@@ -32,14 +32,26 @@ struct Buffer {
 // A whole number of 16-byte registers, as Direct3D constant buffers need.
 static_assert(sizeof(Buffer) == 192);
 
-// The range expansion of a source with some significant bits per sample
-// (YCbCrEffect::computeRangeScale).
+// The range expansion of a source with some significant bits per sample.
 struct RangeScale {
   float yScale;
   float cScale;
   float yOffset;
   float cOffset;
 };
+
+// The range expansion of a source of that many significant bits per sample
+// (8 to 32; others count as 8): limited range (range byte 1 or 5) scales
+// luma by (2^bits - 1) / (2^(bits - 8) * 219), chroma by
+// (2^bits - 1) / (2^(bits - 8) * 224) and takes the black level off luma;
+// full range leaves both. The chroma offset is the normalised zero code
+// 2^(bits - 1) / (2^bits - 1) either way (128/255 for 8 bits). The effect
+// answers it as YCbCrEffect::computeRangeScale.
+RangeScale rangeScaleOf(ColorSpaceDescriptor source, uint32 bits);
+
+// The Y'CbCr block of the buffer for the luma weights kb and kr; the effect
+// answers it as YCbCrEffect::buildYCbCrMatrix.
+void fillYCbCrBlock(float kb, float kr, const RangeScale& range, float block[16]);
 
 // The mode a source and target select: none when a primaries or transfer
 // code of either is 2 (unspecified), else by the source transfer.

@@ -107,28 +107,11 @@ uint32 chromaShift(LONG lumaLow, LONG lumaHigh, LONG chromaLow, LONG chromaHigh)
 }  // namespace
 
 YCbCrConstants::RangeScale YCbCrEffect::computeRangeScale(ColorSpaceDescriptor source, uint32 bits) {
-  if (bits < 8 || bits > 32)
-    bits = 8;
-  // The largest code of the depth and the chroma zero point 2^(bits-1), as
-  // the sampler normalises codes: exact for every depth up to 32 bits.
-  double maximum = double((uint64(1) << bits) - 1);
-  float chromaZero = float(double(uint64(1) << (bits - 1)) / maximum);
-  if (!ColorSpaceManagement::isLimitedRange(source))
-    return {1.0f, 1.0f, 0.0f, chromaZero};
-  double step = double(uint64(1) << (bits - 8));
-  return {float(maximum / (step * 219.0)), float(maximum / (step * 224.0)), float(step * 16.0 / maximum), chromaZero};
+  return YCbCrConstants::rangeScaleOf(source, bits);
 }
 
 void YCbCrEffect::buildYCbCrMatrix(float kb, float kr, const YCbCrConstants::RangeScale& range, float block[16]) {
-  float kg = 1.0f - kb - kr;
-  const float values[16] = {
-      range.yScale, range.yScale, range.yScale, 0.0f,
-      0.0f, -(2.0f - 2.0f * kb) * kb / kg * range.cScale, (2.0f - 2.0f * kb) * range.cScale, 0.0f,
-      (2.0f - 2.0f * kr) * range.cScale, -(2.0f - 2.0f * kr) * kr / kg * range.cScale, 0.0f, 0.0f,
-      -range.yOffset, -range.cOffset, -range.cOffset, 0.0f,
-  };
-  for (int i = 0; i < 16; ++i)
-    block[i] = values[i];
+  YCbCrConstants::fillYCbCrBlock(kb, kr, range, block);
 }
 
 HRESULT YCbCrEffect::registerEffects(ID2D1Factory1* factory) {

@@ -25,15 +25,10 @@ class YCbCrEffect final : public ID2D1EffectImpl, public ID2D1DrawTransform {
   // Unregisters the one-input class, then (when that succeeded) the other.
   static HRESULT unregisterEffects(ID2D1Factory1* factory);
 
-  // The range expansion of a source of that many significant bits per
-  // sample (8 to 32; others count as 8): limited range (range byte 1 or 5)
-  // scales luma by (2^bits - 1) / (2^(bits - 8) * 219), chroma by
-  // (2^bits - 1) / (2^(bits - 8) * 224) and takes the black level off luma;
-  // full range leaves both. The chroma offset is the normalised zero code
-  // 2^(bits - 1) / (2^bits - 1) either way (128/255 for 8 bits).
+  // The range expansion of a source (YCbCrConstants::rangeScaleOf).
   static YCbCrConstants::RangeScale computeRangeScale(ColorSpaceDescriptor source, uint32 bits);
   // The Y'CbCr block of the constant buffer for the luma weights kb and kr
-  // (see YCbCrConstants::buildBuffer for the source matrices without them).
+  // (YCbCrConstants::fillYCbCrBlock).
   static void buildYCbCrMatrix(float kb, float kr, const YCbCrConstants::RangeScale& range, float block[16]);
 
   // Class factories: a new effect of 2 resp. 1 inputs; E_OUTOFMEMORY.
