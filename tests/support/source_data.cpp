@@ -19,11 +19,16 @@ std::wstring programFolder() {
 }
 }  // namespace
 
-std::string readDataFile(const std::string& path) {
-  const std::wstring folder = programFolder();
-  if (folder.empty()) return std::string();
-  std::wstring full = folder;
+std::wstring dataFilePath(const std::string& path) {
+  std::wstring full = programFolder();
+  if (full.empty()) return full;
   for (char c : path) full += c == '/' ? L'\\' : wchar_t(static_cast<unsigned char>(c));
+  return full;
+}
+
+std::string readDataFile(const std::string& path) {
+  const std::wstring full = dataFilePath(path);
+  if (full.empty()) return std::string();
   std::FILE* file = _wfopen(full.c_str(), L"rb");
   if (!file) return std::string();
   std::string text;

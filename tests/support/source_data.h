@@ -12,5 +12,9 @@ namespace TestSupport {
 // running program; empty when it cannot be read.
 std::string readDataFile(const std::string& path);
 
+// The full path of that fixture file or folder beside the running program;
+// empty when the program's folder cannot be told.
+std::wstring dataFilePath(const std::string& path);
+
 }  // namespace TestSupport
 }  // namespace Malvor

@@ -8,6 +8,8 @@
 #include "tests/graphics/recorder/hostile_number_mutants.h"
 #include "tests/graphics/recorder/recorder_support.h"
 
+#include "tests/support/source_data.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -91,14 +93,16 @@ MutantSet randomNumbersAnywhere(uint64 seed, size_t count) {
 // The names of the files in tests/graphics/recorder/data/hostile_mutants.
 std::vector<std::string> savedMutants() {
   std::vector<std::string> names;
-  const char* root = std::getenv("DRAWLITH_SOURCE_DIR");
-  if (!root) return names;
-  const std::string directory = std::string(root) + "/tests/graphics/recorder/data/hostile_mutants/";
-  WIN32_FIND_DATAA found;
-  HANDLE search = FindFirstFileA((directory + "*.xml").c_str(), &found);
+  const std::wstring directory = TestSupport::dataFilePath("tests/graphics/recorder/data/hostile_mutants/");
+  if (directory.empty()) return names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((directory + L"*.xml").c_str(), &found);
   if (search == INVALID_HANDLE_VALUE) return names;
-  do names.push_back(found.cFileName);
-  while (FindNextFileA(search, &found));
+  do {
+    std::string name;
+    for (const wchar_t* c = found.cFileName; *c; ++c) name += char(*c);  // the fixtures' names are ASCII
+    names.push_back(name);
+  } while (FindNextFileW(search, &found));
   FindClose(search);
   std::sort(names.begin(), names.end());
   return names;
