@@ -21,12 +21,15 @@ int64 pnmScaleUnit(int32 extent) {
 
 namespace {
 
-// Sums of weighted channel values of one output pixel (or column).
+// Sums of weighted channel values of one output pixel (or column), in S:
+// every sum is the half unit plus at most 255 times the unit, so 32 bits
+// hold them (and their products with 255) while the units stay at most 4096.
+template <class S>
 struct Sums {
-  int64 r, g, b, a;
+  S r, g, b, a;
 
-  void reset(int64 half) { r = g = b = a = half; }
-  void add(Channels px, int64 weight) {
+  void reset(S half) { r = g = b = a = half; }
+  void add(Channels px, S weight) {
     r += px.r * weight;
     g += px.g * weight;
     b += px.b * weight;
@@ -37,11 +40,12 @@ struct Sums {
 // Takes the colour out of premultiplied form against the accumulated alpha,
 // limits both and puts it back. (With alpha, a colour's c * 255 / alpha
 // times the unit and divided by it again is that quotient itself.)
-Channels finish(const Sums& s, int64 scale) {
-  const int64 alpha = std::min<int64>(s.a / scale, 255);
-  auto colour = [&](int64 c) {
-    const int64 unpremultiplied = s.a != 0 ? c * 255 / s.a : c / scale;
-    return uint8(std::min<int64>(unpremultiplied, 255) * alpha / 255);
+template <class S>
+Channels finish(const Sums<S>& s, S scale) {
+  const S alpha = std::min<S>(s.a / scale, 255);
+  auto colour = [&](S c) {
+    const S unpremultiplied = s.a != 0 ? c * 255 / s.a : c / scale;
+    return uint8(std::min<S>(unpremultiplied, 255) * alpha / 255);
   };
   return Channels{colour(s.r), colour(s.g), colour(s.b), uint8(alpha)};
 }
@@ -73,10 +77,11 @@ Step stepFor(int64 scale, int32 sourceExtent, int32 destinationExtent) {
 
 // One source row's weight in an output row of the vertical pass.
 struct Tap {
-  int32 row;
+  const uint8* source;  // null for a row the accessor does not give
   int64 weight;
 };
 
+template <class S>
 class Scaler {
  public:
   Scaler(RowAccess& source, ChannelOffsets so, RowAccess& destination, ChannelOffsets dof, const PnmScaleSides& s)
@@ -122,7 +127,7 @@ class Scaler {
     if (!taps || !tapStart) return false;
     size_t at = 0;
     walkRows([&](int32 r, int32 row, int64 weight) {
-      taps[at++] = Tap{row, weight};
+      taps[at++] = Tap{sourceRow(row), weight};
       tapStart[r + 1] = at;
     });
     // Every output row has at least its closing tap.
@@ -175,11 +180,13 @@ class Scaler {
     }
     const Tap* first = taps.get() + tapStart[r];
     const Tap* end = taps.get() + tapStart[r + 1];
+    const ChannelOffsets o = srcOff;
+    const S half = S(y.half), scale = S(y.scale);
     auto column = [&](int32 i) {
-      Sums s;
-      s.reset(y.half);
-      for (const Tap* t = first; t != end; ++t) s.add(channelsAt(sourceRow(t->row), i, srcOff), t->weight);
-      return finish(s, y.scale);
+      Sums<S> s;
+      s.reset(half);
+      for (const Tap* t = first; t != end; ++t) s.add(channelsAt(t->source, i, o), S(t->weight));
+      return finish(s, scale);
     };
     if (dw == sw) {
       // The intermediate row goes out as it is, in the source's byte order.
@@ -192,50 +199,56 @@ class Scaler {
   // Columns of the intermediate row are asked for once each, in order.
   template <class Column>
   void horizontalStep(Column column, uint8* out) {
+    // The fill counters stay 64-bit (a large enlargement makes the step
+    // huge); every weight added is at most the unit.
+    const S half = S(x.half), scale = S(x.scale);
+    const int64 step = x.step;
+    const ChannelOffsets o = dstOff;
+    const int32 width = sw, outWidth = dw;
     int64 colFill = x.scale;
-    Sums s;
-    s.reset(x.half);
+    Sums<S> s;
+    s.reset(half);
     bool needCol = false;
     int32 at = 0;       // the destination pixel being filled
     int32 written = 0;  // destination pixels finished so far
     auto write = [&] {
-      if (at < dw) put(out + size_t(at) * 4, dstOff, finish(s, x.scale));
+      if (at < outWidth) put(out + size_t(at) * 4, o, finish(s, scale));
       written = at + 1;
     };
     Channels px;
-    for (int32 i = 0; i < sw; ++i) {
+    for (int32 i = 0; i < width; ++i) {
       px = column(i);
-      int64 colLeft = x.step;
+      int64 colLeft = step;
       while (colLeft >= colFill) {
         if (needCol) {
           ++at;
-          s.reset(x.half);
+          s.reset(half);
         }
-        s.add(px, colFill);
+        s.add(px, S(colFill));
         write();
         colLeft -= colFill;
-        colFill = x.scale;
+        colFill = scale;
         needCol = true;
       }
       if (colLeft > 0) {
         if (needCol) {
           ++at;
-          s.reset(x.half);
+          s.reset(half);
           needCol = false;
         }
-        s.add(px, colLeft);
+        s.add(px, S(colLeft));
         colFill -= colLeft;
       }
     }
     const Channels last = px;
-    if (colFill > 0) s.add(last, colFill);
+    if (colFill > 0) s.add(last, S(colFill));
     if (!needCol) write();
     // Truncated steps can fall short of the row; the last source pixel
     // covers what is left.
-    while (written < dw) {
+    while (written < outWidth) {
       at = written;
-      s.reset(x.half);
-      s.add(last, x.scale);
+      s.reset(half);
+      s.add(last, scale);
       write();
     }
   }
@@ -258,7 +271,12 @@ bool pnmScale(RowAccess& source, ChannelOffsets sourceOffsets, RowAccess& destin
   if (sides.sourceWidth <= 0 || sides.sourceHeight <= 0 || sides.destinationWidth <= 0 ||
       sides.destinationHeight <= 0)
     return false;
-  Scaler scaler(source, sourceOffsets, destination, destinationOffsets, sides);
+  // Sums fit 32 bits while both units are at most 4096.
+  if (pnmScaleUnit(sides.sourceWidth) <= 4096 && pnmScaleUnit(sides.sourceHeight) <= 4096) {
+    Scaler<uint32> scaler(source, sourceOffsets, destination, destinationOffsets, sides);
+    return scaler.run(workers);
+  }
+  Scaler<int64> scaler(source, sourceOffsets, destination, destinationOffsets, sides);
   return scaler.run(workers);
 }
 
