@@ -3,7 +3,9 @@
 //   reading its document alone from the same bytes;
 // - replaying it onto a device that does nothing against making the same
 //   calls straight on that device;
-// - the recorder's own cost over a device that does nothing, and 20000 of
+// - the recorder's own cost over a device that does nothing, recording only
+//   in commands per second, and the cost of interning 10000, 40000 and
+//   80000 distinct paths; and 20000 of
 //   the calls drawn through a recorder onto a Direct2D device-context device
 //   against the same calls drawn straight on that device.
 // Prints the best of several runs and the ratios, all measured in this run.
@@ -91,6 +93,15 @@ class Resources : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCount
     *out = static_cast<IObjectList*>(new ObjectList());
     return S_OK;
   }
+};
+
+// A path that holds nothing: what the recorder does with many distinct
+// paths is interning them.
+class EmptyPath : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IGraphicsPath>> {
+ public:
+  IGraphicsPathAccessor* beginEdit() override { return nullptr; }
+  ResultCode getBounds(Geometry::VRect<double>&) override { return E_NOTIMPL; }
+  IGraphicsPath* clone(const Geometry::VTransform<double>&) override { return nullptr; }
 };
 
 // What the scene draws with, made on one factory.
@@ -257,6 +268,37 @@ int main() {
   recorder.reset();
   std::printf("recorder over a null device: %8.1f ms  (ratio to the calls straight: %.2f)\n", recordOnNothing,
               recordOnNothing / straightOnNothing);
+  const double recordOnly = millisecondsOf([&] { drawCalls(recorder.get(), resources); },
+                                           [&] {
+                                             recorder.reset();
+                                             recorder = IPtr<IDrawRecorder>(recorders->createRecorder(
+                                                 nothing.get(), factory.get(), &size, true));
+                                           });
+  recorder.reset();
+  std::printf("recorder, record only:       %8.1f ms  (%.1f M commands per second)\n", recordOnly,
+              kCommands * 1.1 / recordOnly / 1e3);
+
+  // Interning: every call draws a path not seen before.
+  std::printf("record only, each path drawn once:\n");
+  double previous = 0;
+  for (int paths : {10000, 40000, 80000}) {
+    std::vector<IPtr<IGraphicsPath>> distinct;
+    for (int i = 0; i < paths; ++i) distinct.push_back(IPtr<IGraphicsPath>(new EmptyPath()));
+    const double ms = millisecondsOf([&] {
+                                       for (const IPtr<IGraphicsPath>& p : distinct)
+                                         recorder->drawPath(p.get(), kDrawFill, nullptr);
+                                     },
+                                     [&] {
+                                       recorder.reset();
+                                       recorder = IPtr<IDrawRecorder>(recorders->createRecorder(
+                                           nothing.get(), factory.get(), &size, true));
+                                     });
+    recorder.reset();
+    std::printf("  %6d paths: %8.1f ms, %6.1f ns per path", paths, ms, ms * 1e6 / paths);
+    if (paths == 80000) std::printf("  (%.2f x the time of 40000; linear gives 2)", ms / previous);
+    std::printf("\n");
+    previous = ms;
+  }
 
   bool drawn = true;
   const double straight = millisecondsOf([&] {

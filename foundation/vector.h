@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <utility>
 
@@ -102,6 +103,22 @@ class vector {
     T* slot = data() + index;
     std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot), size_t((count() - index) * sizeof(T)));
     new (slot) T(std::move(copy));
+    sizeBytes += sizeof(T);
+    return true;
+  }
+
+  // Inserts element at index, taking it over: no copy is made (for counted
+  // pointers, no count changes hands). On failure element is left as it was.
+  bool insert(uint64 index, T&& element) {
+    // One of this vector's own elements would move with the block: copy it.
+    const std::less<const T*> before;
+    if (count() > 0 && !before(&element, data()) && before(&element, data() + count()))
+      return insert(index, static_cast<const T&>(element));
+    if (index > count() || sizeBytes > uint64(PTRDIFF_MAX) - sizeof(T)) return false;
+    if (!growToBytes(sizeBytes + sizeof(T))) return false;
+    T* slot = data() + index;
+    std::memmove(static_cast<void*>(slot + 1), static_cast<const void*>(slot), size_t((count() - index) * sizeof(T)));
+    new (slot) T(std::move(element));
     sizeBytes += sizeof(T);
     return true;
   }

@@ -1,5 +1,5 @@
 #include "graphics/filters/color_filters.h"
-#include "graphics/filters/pixel_iterator.h"
+#include "graphics/filters/paired_rows.h"
 
 #include <cmath>
 #include <cstring>
@@ -41,8 +41,12 @@ void AdjustHSL::computeResult() {
     tableDirty = false;
   }
   adjustment.hueDegrees = hue;
-  transformPixels(input, kLockPremultiplied, currentResult(), kLockPremultiplied | kLockWrite,
-                  [this](Channels c) { return adjustHslPixel(adjustment, c); });
+  const HslAdjustment& shift = adjustment;
+  transformRows(
+      input, kLockPremultiplied, currentResult(), kLockPremultiplied | kLockWrite, workers(), kCostlyBandPixels,
+      [&shift, cache = ColorResultCache()](const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof,
+                                           int32 n) mutable { adjustHslRow(shift, cache, s, so, d, dof, n); },
+      [&shift](Channels c) { return adjustHslPixel(shift, c); });
 }
 
 }  // namespace BitmapFilterImplementation

@@ -42,7 +42,8 @@ IBitmapFilterFactory* BitmapFilterFactory::create(FUnknown* owner) {
   return factory;
 }
 
-BitmapFilterFactory::BitmapFilterFactory(FUnknown* o) : owner(o), module(nullptr) {}
+BitmapFilterFactory::BitmapFilterFactory(FUnknown* o)
+    : owner(o), module(nullptr), workers(BandWorkers::create()) {}
 
 void BitmapFilterFactory::initialize() {
   for (const char8* name : kBuiltinNames) registerFilter(createBuiltinFilter, name);
@@ -68,6 +69,12 @@ BitmapFilterFactory::~BitmapFilterFactory() {
     module->release();
   }
   filters.removeAll();
+  // Filters may hold the set beyond this factory: they then work on their
+  // callers' threads alone.
+  if (workers) {
+    workers->stop();
+    workers->release();
+  }
 }
 
 ResultCode BitmapFilterFactory::queryInterface(const uint8 iid[16], void** obj) {
@@ -83,7 +90,11 @@ ResultCode BitmapFilterFactory::queryInterface(const uint8 iid[16], void** obj) 
 IBitmapFilter* BitmapFilterFactory::createFilter(const char8* name) {
   if (!name) return nullptr;
   CreateBitmapFilterFunc create = filters.lookup(Entry(String(name))).value;
-  return create ? create(name, owner) : nullptr;
+  if (!create) return nullptr;
+  IBitmapFilter* filter = create(name, owner);
+  // Only the built-in creation function makes filters of the built-in base.
+  if (filter && create == createBuiltinFilter) static_cast<FilterBase*>(filter)->useWorkers(workers);
+  return filter;
 }
 
 int32 BitmapFilterFactory::getFilterCount() { return int32(filters.count()); }

@@ -7,6 +7,7 @@
 #include "foundation/fobject.h"
 #include "foundation/fstring.h"
 #include "foundation/tdictionary.h"
+#include "graphics/filters/band_workers.h"
 #include "graphics/interfaces/filter.h"
 
 namespace Malvor {
@@ -53,6 +54,8 @@ class BitmapFilterFactory : public FObject, public IBitmapFilterFactory {
   TDictionary<String, CreateBitmapFilterFunc> filters;
   FUnknown* owner;
   FDynLibrary* module;
+  // The threads the built-in filters share; they end with this factory.
+  BitmapFilterImplementation::BandWorkers* workers;
 };
 
 }  // namespace Graphics

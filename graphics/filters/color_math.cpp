@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#include <emmintrin.h>
 
 namespace Malvor {
 namespace Graphics {
@@ -41,6 +44,12 @@ void buildLightnessTable(HslAdjustment& adjustment, double saturationPercent, do
 }
 
 double wrapHueDegrees(double t) {
+  // The angles of ordinary hues and shifts, without the remainder: within a
+  // turn of the range, one addition or subtraction of 360 is exact and is
+  // what the remainder gives.
+  if (t >= 0.0 && t <= 360.0) return t;
+  if (t > -360.0 && t < 0.0) return t + 360.0;
+  if (t > 360.0 && t < 720.0) return t - 360.0;
   if (!std::isfinite(t)) return 0.0;
   // fmod is exact, so one step gives what adding 360 while t < 0, or
   // subtracting it while t > 360, would give.
@@ -66,8 +75,11 @@ double hueToChannel(double p, double q, double t) {
 
 }  // namespace
 
-Channels adjustHslPixel(const HslAdjustment& adjustment, Channels source) {
-  if (source.packed() == 0) return Channels{};
+namespace {
+
+// The colour of a pixel through the hue, saturation and lightness shift,
+// with its brightest channel times 255 in top.
+Channels adjustHslColor(const HslAdjustment& adjustment, Channels source, int64& top) {
   const double r = source.r * 0.0039215686;
   const double g = source.g * 0.0039215686;
   const double b = source.b * 0.0039215686;
@@ -107,16 +119,107 @@ Channels adjustHslPixel(const HslAdjustment& adjustment, Channels source) {
   out.r = uint8(truncToInt64(red * 255.0) & 255);
   out.g = uint8(truncToInt64(green * 255.0) & 255);
   out.b = uint8(truncToInt64(blue * 255.0) & 255);
-  out.a = source.a;
-  // Premultiplied output: no colour channel may exceed alpha.
-  const int64 top = truncToInt64(std::max({red, green, blue}) * 255.0);
-  if (top > source.a) out.a = uint8(top & 255);
+  top = truncToInt64(std::max({red, green, blue}) * 255.0);
   return out;
+}
+
+// Premultiplied output: no colour channel may exceed alpha.
+Channels withHslAlpha(Channels colour, int64 top, uint8 alpha) {
+  colour.a = top > alpha ? uint8(top & 255) : alpha;
+  return colour;
+}
+
+uint32 rgbKey(Channels c) { return uint32(c.r) << 16 | uint32(c.g) << 8 | c.b; }
+
+}  // namespace
+
+Channels adjustHslPixel(const HslAdjustment& adjustment, Channels source) {
+  if (source.packed() == 0) return Channels{};
+  int64 top = 0;
+  const Channels colour = adjustHslColor(adjustment, source, top);
+  return withHslAlpha(colour, top, source.a);
+}
+
+void adjustHslRow(const HslAdjustment& adjustment, ColorResultCache& cache, const uint8* s, ChannelOffsets so,
+                  uint8* d, ChannelOffsets dof, int32 count) {
+  for (int32 i = 0; i < count; ++i, s += 4, d += 4) {
+    const Channels source{s[so.r], s[so.g], s[so.b], s[so.a]};
+    Channels out;
+    if (source.packed() == 0) {
+      out = Channels{};
+    } else {
+      const uint32 key = rgbKey(source);
+      ColorResultCache::Entry& entry = cache.entries[ColorResultCache::slotOf(key)];
+      if (entry.key != key) {
+        entry.result = adjustHslColor(adjustment, source, entry.extra);
+        entry.key = key;
+      }
+      out = withHslAlpha(entry.result, entry.extra, source.a);
+    }
+    d[dof.r] = out.r;
+    d[dof.g] = out.g;
+    d[dof.b] = out.b;
+    d[dof.a] = out.a;
+  }
 }
 
 Channels desaturatePixel(Channels source, double grayFactor, double alphaFactor) {
   const uint8 grey = clampToByte((source.r + source.g + source.b) * (grayFactor / 3.0));
   return Channels{grey, grey, grey, clampToByte(source.a * alphaFactor)};
+}
+
+void buildDesaturateTables(DesaturateTables& tables, double grayFactor, double alphaFactor) {
+  for (int sum = 0; sum < 766; ++sum) tables.grey[sum] = clampToByte(sum * (grayFactor / 3.0));
+  for (int a = 0; a < 256; ++a) tables.alpha[a] = clampToByte(a * alphaFactor);
+}
+
+void desaturateRow(const DesaturateTables& tables, const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof,
+                   int32 count) {
+  for (int32 i = 0; i < count; ++i, s += 4, d += 4) {
+    const uint8 grey = tables.grey[s[so.r] + s[so.g] + s[so.b]];
+    const uint8 alpha = tables.alpha[s[so.a]];
+    d[dof.r] = grey;
+    d[dof.g] = grey;
+    d[dof.b] = grey;
+    d[dof.a] = alpha;
+  }
+}
+
+namespace {
+
+// A 0xAARRGGBB value as the 32-bit word of its bytes laid out by offsets
+// (the bytes of a little-endian word, first byte lowest).
+uint32 wordOf(uint32 argb, ChannelOffsets o) {
+  const Channels c = Channels::fromPacked(argb);
+  return uint32(c.r) << (8 * o.r) | uint32(c.g) << (8 * o.g) | uint32(c.b) << (8 * o.b) | uint32(c.a) << (8 * o.a);
+}
+
+bool sameLayout(ChannelOffsets x, ChannelOffsets y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }
+
+}  // namespace
+
+void replaceColorRow(uint32 from, uint32 to, const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof,
+                     int32 count) {
+  if (sameLayout(so, dof)) {
+    // Same byte order on both sides: whole words compare and copy.
+    const uint32 fromWord = wordOf(from, so), toWord = wordOf(to, dof);
+    for (int32 i = 0; i < count; ++i) {
+      uint32 w;
+      std::memcpy(&w, s + size_t(i) * 4, 4);
+      w = w == fromWord ? toWord : w;
+      std::memcpy(d + size_t(i) * 4, &w, 4);
+    }
+    return;
+  }
+  const Channels replacement = Channels::fromPacked(to);
+  for (int32 i = 0; i < count; ++i, s += 4, d += 4) {
+    Channels c{s[so.r], s[so.g], s[so.b], s[so.a]};
+    if (c.packed() == from) c = replacement;
+    d[dof.r] = c.r;
+    d[dof.g] = c.g;
+    d[dof.b] = c.b;
+    d[dof.a] = c.a;
+  }
 }
 
 namespace {
@@ -150,7 +253,8 @@ uint8 blendTinted(float tinted, double factor, uint8 source) {
   const double sum = tinted * factor * 255.0 + source * (1.0 - factor);
   if (!(sum >= 0.0)) return 0;
   if (sum >= 255.0) return 255;
-  return uint8(std::min(std::floor(float(sum)), 255.0f));
+  // Conversion truncates, which for a value of 0..255 is the floor.
+  return uint8(std::min(float(sum), 255.0f));
 }
 
 }  // namespace
@@ -269,6 +373,58 @@ Channels tintPixel(const TintSetup& s, Channels source, double factor) {
   if (out.b == 0) out.b = 1;
   out.a = source.a;
   return out;
+}
+
+void tintRow(const TintSetup& setup, double factor, ColorResultCache& cache, const uint8* s, ChannelOffsets so,
+             uint8* d, ChannelOffsets dof, int32 count) {
+  for (int32 i = 0; i < count; ++i, s += 4, d += 4) {
+    const Channels source{s[so.r], s[so.g], s[so.b], s[so.a]};
+    const uint32 key = rgbKey(source);
+    ColorResultCache::Entry& entry = cache.entries[ColorResultCache::slotOf(key)];
+    if (entry.key != key) {
+      entry.result = tintPixel(setup, source, factor);
+      entry.key = key;
+    }
+    d[dof.r] = entry.result.r;
+    d[dof.g] = entry.result.g;
+    d[dof.b] = entry.result.b;
+    d[dof.a] = source.a;
+  }
+}
+
+void MeanColorSums::addRow(const uint8* row, ChannelOffsets offsets, int32 count) {
+  // Byte lanes summed 16 bytes at a time: lane k of every pixel masked out
+  // and added up by the sum of absolute differences against zero.
+  uint64 lane[4] = {0, 0, 0, 0};
+  int32 i = 0;
+  if (count >= 4) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mask = _mm_set1_epi32(0xFF);
+    __m128i sum0 = zero, sum1 = zero, sum2 = zero, sum3 = zero;
+    for (; i + 4 <= count; i += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + size_t(i) * 4));
+      sum0 = _mm_add_epi64(sum0, _mm_sad_epu8(_mm_and_si128(v, mask), zero));
+      sum1 = _mm_add_epi64(sum1, _mm_sad_epu8(_mm_and_si128(_mm_srli_epi32(v, 8), mask), zero));
+      sum2 = _mm_add_epi64(sum2, _mm_sad_epu8(_mm_and_si128(_mm_srli_epi32(v, 16), mask), zero));
+      sum3 = _mm_add_epi64(sum3, _mm_sad_epu8(_mm_srli_epi32(v, 24), zero));
+    }
+    auto total = [](__m128i v) {
+      uint64 halves[2];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(halves), v);
+      return halves[0] + halves[1];
+    };
+    lane[0] = total(sum0);
+    lane[1] = total(sum1);
+    lane[2] = total(sum2);
+    lane[3] = total(sum3);
+  }
+  for (; i < count; ++i)
+    for (int k = 0; k < 4; ++k) lane[k] += row[size_t(i) * 4 + size_t(k)];
+  pixels += uint64(count);
+  r += lane[offsets.r];
+  g += lane[offsets.g];
+  b += lane[offsets.b];
+  a += lane[offsets.a];
 }
 
 uint32 MeanColorSums::meanColor() const {

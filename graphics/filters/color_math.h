@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/ftypes.h"
+#include "graphics/filters/pixel_layout.h"
 
 namespace Malvor {
 namespace Graphics {
@@ -50,6 +51,42 @@ Channels adjustHslPixel(const HslAdjustment& adjustment, Channels source);
 // Grey = (R + G + B) * grayFactor / 3 and alpha scaled, each limited to 0..255.
 Channels desaturatePixel(Channels source, double grayFactor, double alphaFactor);
 
+// A colour's result kept for the next pixel of the same colour: pictures
+// repeat colours, and the hue and tint arithmetic costs far more than a
+// look-up. Keyed by red, green and blue, which alone decide the result's
+// colour. One per band of rows, so that threads share none.
+struct ColorResultCache {
+  static constexpr uint32 kSize = 512;
+  static constexpr uint32 kEmpty = 0xFFFFFFFFu;  // no 24-bit colour has this key
+  struct Entry {
+    uint32 key = kEmpty;
+    Channels result;
+    int64 extra = 0;  // the hue filter's brightest channel
+  };
+  Entry entries[kSize];
+
+  static uint32 slotOf(uint32 rgb) { return (rgb * 2654435761u) >> 23; }
+};
+
+// One row of count pixels through adjustHslPixel; source and destination
+// laid out by their own offsets.
+void adjustHslRow(const HslAdjustment& adjustment, ColorResultCache& cache, const uint8* source,
+                  ChannelOffsets sourceOffsets, uint8* destination, ChannelOffsets destinationOffsets, int32 count);
+
+// desaturatePixel by tables: grey by the sum of the three colours, alpha by
+// alpha.
+struct DesaturateTables {
+  uint8 grey[766];
+  uint8 alpha[256];
+};
+void buildDesaturateTables(DesaturateTables& tables, double grayFactor, double alphaFactor);
+void desaturateRow(const DesaturateTables& tables, const uint8* source, ChannelOffsets sourceOffsets,
+                   uint8* destination, ChannelOffsets destinationOffsets, int32 count);
+
+// Exact replacement of one 0xAARRGGBB value by another over a row.
+void replaceColorRow(uint32 from, uint32 to, const uint8* source, ChannelOffsets sourceOffsets, uint8* destination,
+                     ChannelOffsets destinationOffsets, int32 count);
+
 // The luma-keeping re-colouring of the tint filter, prepared for one colour.
 struct TintSetup {
   float tr = 0, tg = 0, tb = 0;  // the tint colour's channels in 0..1
@@ -59,6 +96,8 @@ struct TintSetup {
 
 TintSetup prepareTint(uint32 tintArgb);
 Channels tintPixel(const TintSetup& setup, Channels source, double factor);
+void tintRow(const TintSetup& setup, double factor, ColorResultCache& cache, const uint8* source,
+             ChannelOffsets sourceOffsets, uint8* destination, ChannelOffsets destinationOffsets, int32 count);
 
 // Mean colour of premultiplied pixels: counts and sums of every channel.
 struct MeanColorSums {
@@ -72,6 +111,15 @@ struct MeanColorSums {
     b += premultiplied.b;
     a += premultiplied.a;
   }
+  void add(const MeanColorSums& other) {
+    pixels += other.pixels;
+    r += other.r;
+    g += other.g;
+    b += other.b;
+    a += other.a;
+  }
+  // Every pixel of a row, laid out by offsets.
+  void addRow(const uint8* row, ChannelOffsets offsets, int32 count);
   // Straight-alpha 0xAARRGGBB: alpha the rounded mean alpha, each colour the
   // rounded sum of premultiplied values times 255 over the sum of alpha
   // (at most 255); 0 when every pixel is fully transparent.

@@ -1,5 +1,5 @@
 #include "graphics/filters/color_filters.h"
-#include "graphics/filters/pixel_iterator.h"
+#include "graphics/filters/paired_rows.h"
 
 namespace Malvor {
 namespace Graphics {
@@ -17,8 +17,14 @@ void Desaturate::computeResult() {
   if (!currentResult()) return;
   const double grayFactor = floatValue("grayFactor");
   const double alphaFactor = floatValue("alphaFactor");
-  transformPixels(input, 0, currentResult(), kLockWrite,
-                  [&](Channels c) { return desaturatePixel(c, grayFactor, alphaFactor); });
+  DesaturateTables tables;
+  buildDesaturateTables(tables, grayFactor, alphaFactor);
+  transformRows(
+      input, 0, currentResult(), kLockWrite, workers(), kCheapBandPixels,
+      [&tables](const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof, int32 n) {
+        desaturateRow(tables, s, so, d, dof, n);
+      },
+      [&](Channels c) { return desaturatePixel(c, grayFactor, alphaFactor); });
 }
 
 }  // namespace BitmapFilterImplementation

@@ -57,6 +57,13 @@ FilterBase::~FilterBase() {
   names.removeAll();
   if (context) context->release();
   if (result) result->release();
+  if (bandWorkers) bandWorkers->release();
+}
+
+void FilterBase::useWorkers(BandWorkers* set) {
+  if (set) set->addRef();
+  if (bandWorkers) bandWorkers->release();
+  bandWorkers = set;
 }
 
 ResultCode FilterBase::queryInterface(const uint8 iid[16], void** obj) {

@@ -6,6 +6,7 @@
 #include "foundation/fobject.h"
 #include "foundation/fstring.h"
 #include "foundation/fvariant.h"
+#include "graphics/filters/band_workers.h"
 #include "foundation/tarray.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/filter.h"
@@ -41,6 +42,10 @@ class FilterBase : public FObject, public IBitmapFilter {
   // The IBitmapFilter part, which carries the creation reference.
   IBitmapFilter* filterPart() { return this; }
 
+  // The worker threads this filter spreads its rows over (a reference is
+  // kept); without them every row is worked on the caller's thread.
+  void useWorkers(BandWorkers* set);
+
  protected:
   // context: the graphics factory in which results are made (may be null; a
   // reference is kept). bitmapInput adds the input "Bitmap", a null object.
@@ -71,6 +76,8 @@ class FilterBase : public FObject, public IBitmapFilter {
   // Replaces the computed output, adopting the reference.
   void setResult(IBitmap* adopted);
   IBitmap* currentResult() const { return result; }
+  // The worker threads, or null.
+  BandWorkers* workers() const { return bandWorkers; }
 
   int32 indexOf(const char* name);
   // Clears value and stores an integer in it.
@@ -81,6 +88,7 @@ class FilterBase : public FObject, public IBitmapFilter {
 
   IBitmap* result = nullptr;
   IFactory* context = nullptr;
+  BandWorkers* bandWorkers = nullptr;
   TArray<String> names;
   TArray<FVariant> values;
 };

@@ -1,5 +1,5 @@
 #include "graphics/filters/color_filters.h"
-#include "graphics/filters/pixel_iterator.h"
+#include "graphics/filters/paired_rows.h"
 
 #include <cstring>
 
@@ -28,7 +28,21 @@ void MeanColor::computeResult() {
 
 void MeanColor::computeColor(IBitmap* input) {
   MeanColorSums sums;
-  for (PixelIterator it(input, kLockPremultiplied); !it.done(); it.advance()) sums.add(it.channels());
+  LockedRows rows(input, kLockPremultiplied);
+  if (!rows.complete()) {
+    for (PixelIterator& it = rows.iterator(); !it.done(); it.advance()) sums.add(it.channels());
+  } else {
+    // Each band sums its own rows; integer sums add up the same in any order.
+    SRWLOCK sumsLock = SRWLOCK_INIT;
+    const ChannelOffsets offsets = rows.offsets();
+    runRowBands(workers(), rows.rows(), rows.width(), kCheapBandPixels, [&](int32 first, int32 end) {
+      MeanColorSums band;
+      for (int32 y = first; y < end; ++y) band.addRow(rows.row(y), offsets, rows.width());
+      AcquireSRWLockExclusive(&sumsLock);
+      sums.add(band);
+      ReleaseSRWLockExclusive(&sumsLock);
+    });
+  }
   color = sums.meanColor();
   colorComputed = true;
 }

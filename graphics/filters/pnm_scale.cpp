@@ -43,7 +43,7 @@ void PNMScale::computeResult() {
   sides.destinationWidth = columnsOf(to);
   sides.destinationHeight = to.getHeight();
   PixelIterator::Rows fromRows(from), toRows(to);
-  pnmScale(fromRows, fromOffsets, toRows, to.channelOffsets(), sides);
+  pnmScale(fromRows, fromOffsets, toRows, to.channelOffsets(), sides, workers());
 }
 
 }  // namespace BitmapFilterImplementation

@@ -1,6 +1,7 @@
 #include "graphics/filters/pnm_scale_core.h"
 
 #include "graphics/filters/color_math.h"
+#include "graphics/filters/paired_rows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -20,36 +21,47 @@ int64 pnmScaleUnit(int32 extent) {
 
 namespace {
 
-// Sums of weighted channel values of one output pixel (or column).
+// Sums of weighted channel values of one output pixel (or column), in S:
+// every sum is the half unit plus at most 255 times the unit, so 32 bits
+// hold them (and their products with 255) while the units stay at most 4096.
+template <class S>
 struct Sums {
-  int64 r, g, b, a;
+  S r, g, b, a;
 
-  void reset(int64 half) { r = g = b = a = half; }
-  void add(const uint8* px, ChannelOffsets o, int64 weight) {
-    r += px[o.r] * weight;
-    g += px[o.g] * weight;
-    b += px[o.b] * weight;
-    a += px[o.a] * weight;
+  void reset(S half) { r = g = b = a = half; }
+  void add(Channels px, S weight) {
+    r += px.r * weight;
+    g += px.g * weight;
+    b += px.b * weight;
+    a += px.a * weight;
   }
 };
 
 // Takes the colour out of premultiplied form against the accumulated alpha,
-// limits both and puts it back.
-void finish(Sums s, int64 scale, uint8* px, ChannelOffsets o) {
-  if (s.a != 0) {
-    s.r = s.r * 255 / s.a * scale;
-    s.g = s.g * 255 / s.a * scale;
-    s.b = s.b * 255 / s.a * scale;
-  }
-  const int64 alpha = std::min<int64>(s.a / scale, 255);
-  auto colour = [&](int64 c) { return uint8(std::min<int64>(c / scale, 255) * alpha / 255); };
-  px[o.r] = colour(s.r);
-  px[o.g] = colour(s.g);
-  px[o.b] = colour(s.b);
-  px[o.a] = uint8(alpha);
+// limits both and puts it back. (With alpha, a colour's c * 255 / alpha
+// times the unit and divided by it again is that quotient itself.)
+template <class S>
+Channels finish(const Sums<S>& s, S scale) {
+  const S alpha = std::min<S>(s.a / scale, 255);
+  auto colour = [&](S c) {
+    const S unpremultiplied = s.a != 0 ? c * 255 / s.a : c / scale;
+    return uint8(std::min<S>(unpremultiplied, 255) * alpha / 255);
+  };
+  return Channels{colour(s.r), colour(s.g), colour(s.b), uint8(alpha)};
 }
 
-const uint8 kTransparent[4] = {0, 0, 0, 0};
+Channels channelsAt(const uint8* row, int32 i, ChannelOffsets o) {
+  if (!row) return Channels{};
+  const uint8* px = row + size_t(i) * 4;
+  return Channels{px[o.r], px[o.g], px[o.b], px[o.a]};
+}
+
+void put(uint8* px, ChannelOffsets o, Channels c) {
+  px[o.r] = c.r;
+  px[o.g] = c.g;
+  px[o.b] = c.b;
+  px[o.a] = c.a;
+}
 
 // Weights of one direction: the fixed-point unit, its half (the rounding
 // start of every sum) and the share of the unit one source pixel covers.
@@ -63,6 +75,13 @@ Step stepFor(int64 scale, int32 sourceExtent, int32 destinationExtent) {
   return Step{scale, scale / 2, truncToInt64(double(destinationExtent) / double(sourceExtent) * double(scale))};
 }
 
+// One source row's weight in an output row of the vertical pass.
+struct Tap {
+  const uint8* source;  // null for a row the accessor does not give
+  int64 weight;
+};
+
+template <class S>
 class Scaler {
  public:
   Scaler(RowAccess& source, ChannelOffsets so, RowAccess& destination, ChannelOffsets dof, const PnmScaleSides& s)
@@ -77,106 +96,159 @@ class Scaler {
       y = stepFor(pnmScaleUnit(sh), sh, dh);
       y.step = std::max<int64>(y.step, 1);
     }
-    rowLeft = y.step;
   }
 
-  bool run() {
-    if (dh != sh) {
-      columns.reset(new (std::nothrow) Sums[size_t(sw)]);
-      rowBuffer.reset(new (std::nothrow) uint8[size_t(sw) * 4]);
-      if (!columns || !rowBuffer) return false;
-      for (int32 i = 0; i < sw; ++i) columns[i].reset(y.half);
-    }
-    for (int32 r = 0; r < dh; ++r) {
-      const uint8* intermediate = dh == sh ? sourceRow(rowsRead++) : verticalStep();
-      uint8* out = dst.row(r);
-      if (out) horizontalStep(intermediate, out);
-    }
+  // Every row pointer is taken here, on the caller's thread; the bands then
+  // work on memory alone.
+  bool run(BandWorkers* workers) {
+    sourceRows.reset(new (std::nothrow) const uint8*[size_t(sh)]);
+    destinationRows.reset(new (std::nothrow) uint8*[size_t(dh)]);
+    if (!sourceRows || !destinationRows) return false;
+    for (int32 i = 0; i < sh; ++i) sourceRows[i] = src.row(i);
+    for (int32 r = 0; r < dh; ++r) destinationRows[r] = dst.row(r);
+    if (dh != sh && !planRows()) return false;
+    const int64 sourcePixels = int64(sw) * sh / dh + sw;
+    runRowBands(workers, dh, sourcePixels, kCostlyBandPixels, [this](int32 first, int32 end) {
+      for (int32 r = first; r < end; ++r)
+        if (uint8* out = destinationRows[r]) outputRow(r, out);
+    });
     return true;
   }
 
  private:
-  const uint8* sourceRow(int64 index) { return src.row(int32(index)); }
-  const uint8* pixelOf(const uint8* row, int32 i) const { return row ? row + size_t(i) * 4 : kTransparent; }
-
-  const uint8* verticalStep() {
-    int64 rowFill = y.scale;
-    while (rowLeft < rowFill) {
-      if (needRow && rowsRead < sh) current = sourceRow(rowsRead++);
-      for (int32 i = 0; i < sw; ++i) columns[i].add(pixelOf(current, i), srcOff, rowLeft);
-      rowFill -= rowLeft;
-      rowLeft = y.step;
-      needRow = true;
-    }
-    if (needRow && rowsRead < sh) {
-      current = sourceRow(rowsRead++);
-      needRow = false;
-    }
-    for (int32 i = 0; i < sw; ++i) {
-      Sums s = columns[i];
-      s.add(pixelOf(current, i), srcOff, rowFill);
-      finish(s, y.scale, rowBuffer.get() + size_t(i) * 4, srcOff);
-      columns[i].reset(y.half);
-    }
-    rowLeft -= rowFill;
-    if (rowLeft == 0) {
-      rowLeft = y.step;
-      needRow = true;
-    }
-    return rowBuffer.get();
+  // The source rows and weights of every output row: the bookkeeping of a
+  // walk down the source that reads each row once, kept apart from the
+  // pixels so that any band can start at any output row.
+  bool planRows() {
+    size_t count = 0;
+    walkRows([&](int32, int32, int64) { ++count; });
+    taps.reset(new (std::nothrow) Tap[count]);
+    tapStart.reset(new (std::nothrow) size_t[size_t(dh) + 1]);
+    if (!taps || !tapStart) return false;
+    size_t at = 0;
+    walkRows([&](int32 r, int32 row, int64 weight) {
+      taps[at++] = Tap{sourceRow(row), weight};
+      tapStart[r + 1] = at;
+    });
+    // Every output row has at least its closing tap.
+    tapStart[0] = 0;
+    return true;
   }
 
-  void horizontalStep(const uint8* in, uint8* out) {
-    if (dw == sw) {
-      if (in)
-        std::memcpy(out, in, size_t(sw) * 4);
-      else
-        std::memset(out, 0, size_t(sw) * 4);
+  template <class Emit>
+  void walkRows(Emit emit) {
+    int32 rowsRead = 0;
+    int32 current = -1;
+    bool needRow = true;
+    int64 rowLeft = y.step;
+    for (int32 r = 0; r < dh; ++r) {
+      int64 rowFill = y.scale;
+      while (rowLeft < rowFill) {
+        if (needRow && rowsRead < sh) current = rowsRead++;
+        emit(r, current, rowLeft);
+        rowFill -= rowLeft;
+        rowLeft = y.step;
+        needRow = true;
+      }
+      if (needRow && rowsRead < sh) {
+        current = rowsRead++;
+        needRow = false;
+      }
+      emit(r, current, rowFill);
+      rowLeft -= rowFill;
+      if (rowLeft == 0) {
+        rowLeft = y.step;
+        needRow = true;
+      }
+    }
+  }
+
+  const uint8* sourceRow(int32 row) const { return row >= 0 ? sourceRows[row] : nullptr; }
+
+  void outputRow(int32 r, uint8* out) {
+    if (dh == sh) {
+      const uint8* in = sourceRows[r];
+      if (dw == sw) {
+        if (in)
+          std::memcpy(out, in, size_t(sw) * 4);
+        else
+          std::memset(out, 0, size_t(sw) * 4);
+        return;
+      }
+      horizontalStep([&](int32 i) { return channelsAt(in, i, srcOff); }, out);
       return;
     }
+    const Tap* first = taps.get() + tapStart[r];
+    const Tap* end = taps.get() + tapStart[r + 1];
+    const ChannelOffsets o = srcOff;
+    const S half = S(y.half), scale = S(y.scale);
+    auto column = [&](int32 i) {
+      Sums<S> s;
+      s.reset(half);
+      for (const Tap* t = first; t != end; ++t) s.add(channelsAt(t->source, i, o), S(t->weight));
+      return finish(s, scale);
+    };
+    if (dw == sw) {
+      // The intermediate row goes out as it is, in the source's byte order.
+      for (int32 i = 0; i < sw; ++i) put(out + size_t(i) * 4, srcOff, column(i));
+      return;
+    }
+    horizontalStep(column, out);
+  }
+
+  // Columns of the intermediate row are asked for once each, in order.
+  template <class Column>
+  void horizontalStep(Column column, uint8* out) {
+    // The fill counters stay 64-bit (a large enlargement makes the step
+    // huge); every weight added is at most the unit.
+    const S half = S(x.half), scale = S(x.scale);
+    const int64 step = x.step;
+    const ChannelOffsets o = dstOff;
+    const int32 width = sw, outWidth = dw;
     int64 colFill = x.scale;
-    Sums s;
-    s.reset(x.half);
+    Sums<S> s;
+    s.reset(half);
     bool needCol = false;
     int32 at = 0;       // the destination pixel being filled
     int32 written = 0;  // destination pixels finished so far
     auto write = [&] {
-      if (at < dw) finish(s, x.scale, out + size_t(at) * 4, dstOff);
+      if (at < outWidth) put(out + size_t(at) * 4, o, finish(s, scale));
       written = at + 1;
     };
-    for (int32 i = 0; i < sw; ++i) {
-      const uint8* px = pixelOf(in, i);
-      int64 colLeft = x.step;
+    Channels px;
+    for (int32 i = 0; i < width; ++i) {
+      px = column(i);
+      int64 colLeft = step;
       while (colLeft >= colFill) {
         if (needCol) {
           ++at;
-          s.reset(x.half);
+          s.reset(half);
         }
-        s.add(px, srcOff, colFill);
+        s.add(px, S(colFill));
         write();
         colLeft -= colFill;
-        colFill = x.scale;
+        colFill = scale;
         needCol = true;
       }
       if (colLeft > 0) {
         if (needCol) {
           ++at;
-          s.reset(x.half);
+          s.reset(half);
           needCol = false;
         }
-        s.add(px, srcOff, colLeft);
+        s.add(px, S(colLeft));
         colFill -= colLeft;
       }
     }
-    const uint8* last = pixelOf(in, sw - 1);
-    if (colFill > 0) s.add(last, srcOff, colFill);
+    const Channels last = px;
+    if (colFill > 0) s.add(last, S(colFill));
     if (!needCol) write();
     // Truncated steps can fall short of the row; the last source pixel
     // covers what is left.
-    while (written < dw) {
+    while (written < outWidth) {
       at = written;
-      s.reset(x.half);
-      s.add(last, srcOff, x.scale);
+      s.reset(half);
+      s.add(last, scale);
       write();
     }
   }
@@ -186,23 +258,26 @@ class Scaler {
   ChannelOffsets srcOff, dstOff;
   int32 sw, sh, dw, dh;
   Step x{}, y{};
-  std::unique_ptr<Sums[]> columns;
-  std::unique_ptr<uint8[]> rowBuffer;
-  const uint8* current = nullptr;
-  int64 rowsRead = 0;
-  bool needRow = true;
-  int64 rowLeft = 0;
+  std::unique_ptr<const uint8*[]> sourceRows;
+  std::unique_ptr<uint8*[]> destinationRows;
+  std::unique_ptr<Tap[]> taps;
+  std::unique_ptr<size_t[]> tapStart;
 };
 
 }  // namespace
 
 bool pnmScale(RowAccess& source, ChannelOffsets sourceOffsets, RowAccess& destination,
-              ChannelOffsets destinationOffsets, const PnmScaleSides& sides) {
+              ChannelOffsets destinationOffsets, const PnmScaleSides& sides, BandWorkers* workers) {
   if (sides.sourceWidth <= 0 || sides.sourceHeight <= 0 || sides.destinationWidth <= 0 ||
       sides.destinationHeight <= 0)
     return false;
-  Scaler scaler(source, sourceOffsets, destination, destinationOffsets, sides);
-  return scaler.run();
+  // Sums fit 32 bits while both units are at most 4096.
+  if (pnmScaleUnit(sides.sourceWidth) <= 4096 && pnmScaleUnit(sides.sourceHeight) <= 4096) {
+    Scaler<uint32> scaler(source, sourceOffsets, destination, destinationOffsets, sides);
+    return scaler.run(workers);
+  }
+  Scaler<int64> scaler(source, sourceOffsets, destination, destinationOffsets, sides);
+  return scaler.run(workers);
 }
 
 }  // namespace BitmapFilterImplementation

@@ -2,6 +2,7 @@
 // premultiplied 32-bit pixels, in fixed-point integer arithmetic.
 #pragma once
 
+#include "graphics/filters/band_workers.h"
 #include "graphics/filters/pixel_layout.h"
 
 namespace Malvor {
@@ -23,9 +24,11 @@ struct PnmScaleSides {
 // Resamples the source rows into the destination rows. Every pixel of every
 // destination row is written; rows that the accessors do not give are
 // skipped (a missing source row reads as transparent). Returns false, having
-// written nothing, when a side is not positive or memory runs out.
+// written nothing, when a side is not positive or memory runs out. Every row
+// is asked of the accessors on the caller's thread; with workers, bands of
+// output rows are then computed on their threads.
 bool pnmScale(RowAccess& source, ChannelOffsets sourceOffsets, RowAccess& destination,
-              ChannelOffsets destinationOffsets, const PnmScaleSides& sides);
+              ChannelOffsets destinationOffsets, const PnmScaleSides& sides, BandWorkers* workers = nullptr);
 
 }  // namespace BitmapFilterImplementation
 }  // namespace Graphics

@@ -1,5 +1,5 @@
 #include "graphics/filters/color_filters.h"
-#include "graphics/filters/pixel_iterator.h"
+#include "graphics/filters/paired_rows.h"
 
 namespace Malvor {
 namespace Graphics {
@@ -16,9 +16,14 @@ void ReplaceColor::computeResult() {
   setResult(createResultBitmap(nullptr));
   if (!currentResult()) return;
   const uint32 from = integerValue("colorToReplace");
-  const Channels to = Channels::fromPacked(integerValue("replaceColor"));
-  transformPixels(input, 0, currentResult(), kLockWrite,
-                  [&](Channels c) { return c.packed() == from ? to : c; });
+  const uint32 toPacked = integerValue("replaceColor");
+  const Channels to = Channels::fromPacked(toPacked);
+  transformRows(
+      input, 0, currentResult(), kLockWrite, workers(), kCheapBandPixels,
+      [from, toPacked](const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof, int32 n) {
+        replaceColorRow(from, toPacked, s, so, d, dof, n);
+      },
+      [&](Channels c) { return c.packed() == from ? to : c; });
 }
 
 }  // namespace BitmapFilterImplementation

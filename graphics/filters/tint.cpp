@@ -1,5 +1,5 @@
 #include "graphics/filters/color_filters.h"
-#include "graphics/filters/pixel_iterator.h"
+#include "graphics/filters/paired_rows.h"
 
 namespace Malvor {
 namespace Graphics {
@@ -17,8 +17,11 @@ void Tint::computeResult() {
   if (!currentResult()) return;
   const TintSetup setup = prepareTint(integerValue("color"));
   const double factor = floatValue("factor");
-  transformPixels(input, 0, currentResult(), kLockWrite,
-                  [&](Channels c) { return tintPixel(setup, c, factor); });
+  transformRows(
+      input, 0, currentResult(), kLockWrite, workers(), kCostlyBandPixels,
+      [&setup, factor, cache = ColorResultCache()](const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof,
+                                                   int32 n) mutable { tintRow(setup, factor, cache, s, so, d, dof, n); },
+      [&](Channels c) { return tintPixel(setup, c, factor); });
 }
 
 }  // namespace BitmapFilterImplementation

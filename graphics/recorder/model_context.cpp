@@ -187,9 +187,31 @@ void ModelContext::clearResources() {
 bool ModelContext::save(IBStream* stream) const { return doc && saveDocument(stream, *doc); }
 
 template <class C>
+IPtr<C> ModelContext::makeObject() {
+  Domain& domain = Domain::get();
+  if (entitiesDomain != &domain) {
+    entities.clear();
+    entitiesDomain = &domain;
+  }
+  const uint32 id = Nev::typeIdOf<C>();
+  if (id >= entities.size()) {
+    try {
+      entities.resize(size_t(id) + 1, nullptr);
+    } catch (const std::bad_alloc&) {
+      return createEntity<C>();
+    }
+  }
+  Nev::ReflectedEntity*& entity = entities[id];
+  if (!entity) entity = domain.getEntities().findByName(Nev::TypeTable::getTypeName(id));
+  // An unknown class takes the long way, which reports it.
+  if (!entity) return createEntity<C>();
+  return IPtr<C>(static_cast<C*>(domain.create(entity)));
+}
+
+template <class C>
 C* ModelContext::addCommand() {
   if (!doc || !doc->commands) return nullptr;
-  IPtr<C> command = createEntity<C>();
+  IPtr<C> command = makeObject<C>();
   if (!command) return nullptr;
   C* added = command.get();
   doc->commands->add(IPtr<Command>(std::move(command)));

@@ -12,6 +12,7 @@
 #include "graphics/recorder/document.h"
 
 #include <string>
+#include <vector>
 
 namespace Malvor {
 namespace Graphics {
@@ -95,8 +96,16 @@ class ModelContext {
 
   template <class C>
   C* addCommand();
+  // A new object of class C through the domain, as createEntity makes it,
+  // with C's entity looked up by name only once per context: a recording
+  // makes one object per drawing call.
+  template <class C>
+  IPtr<C> makeObject();
 
   IPtr<Document> doc;
+  // Entities by type identifier, of the domain they were found in.
+  std::vector<Nev::ReflectedEntity*> entities;
+  const void* entitiesDomain = nullptr;
 };
 
 }  // namespace Recorder

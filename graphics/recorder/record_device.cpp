@@ -4,6 +4,7 @@
 #include "graphics/recorder/fast_batch_interlayer.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 namespace Malvor {
@@ -65,18 +66,56 @@ uint32 RecordDevice::release() {
 }
 
 template <class I>
-uint64 RecordDevice::intern(Structures::ArrayList<IPtr<I>>& table, I* item) {
-  for (size_t i = 0; i < table.size(); ++i)
-    if (table[i].get() == item) return i;
-  table.push_back(IPtr<I>::share(item));
-  return table.size() - 1;
+uint64 RecordDevice::intern(Structures::ArrayList<IPtr<I>>& table, PositionIndex& index, I* item) {
+  const auto found = index.find(item);
+  if (found != index.end()) return found->second;
+  const uint64 position = table.size();
+  index.emplace(item, position);
+  try {
+    table.push_back(IPtr<I>::share(item));
+  } catch (...) {
+    index.erase(item);
+    throw;
+  }
+  return position;
+}
+
+size_t RecordDevice::LineStyleHash::operator()(const LineStyle& style) const {
+  // Equal styles hash alike: both zeros count as one, and only the dash
+  // lengths in use count.
+  auto bitsOf = [](double v) {
+    if (v == 0) v = 0;
+    uint64 bits;
+    std::memcpy(&bits, &v, sizeof(bits));
+    return bits;
+  };
+  uint64 h = uint64(style.cap) * 31 + uint64(style.join);
+  auto mix = [&h](uint64 v) { h = (h ^ v) * 0x100000001B3ull; };
+  mix(bitsOf(style.miterLimit));
+  mix(bitsOf(style.dashOffset));
+  mix(style.dashCount);
+  const uint32 used = style.dashCount < uint32(LineStyle::kMaxDashes) ? style.dashCount : uint32(LineStyle::kMaxDashes);
+  for (uint32 i = 0; i < used; ++i) mix(bitsOf(style.dashLengths[i]));
+  return size_t(h);
 }
 
 uint64 RecordDevice::internLineStyle(const LineStyle& style) {
-  for (size_t i = 0; i < lineStyles.size(); ++i)
-    if (lineStyles[i] == style) return i;
-  lineStyles.push_back(style);
-  return lineStyles.size() - 1;
+  // A style that is not equal to itself (a NaN in it) never matches: it is
+  // added anew each time and kept out of the index.
+  const bool comparable = style == style;
+  if (comparable) {
+    const auto found = lineStylePositions.find(style);
+    if (found != lineStylePositions.end()) return found->second;
+  }
+  const uint64 position = lineStyles.size();
+  if (comparable) lineStylePositions.emplace(style, position);
+  try {
+    lineStyles.push_back(style);
+  } catch (...) {
+    if (comparable) lineStylePositions.erase(style);
+    throw;
+  }
+  return position;
 }
 
 template <class Ext, class Call>
@@ -106,27 +145,27 @@ ResultCode RecordDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 
 
 ResultCode RecordDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) {
   if (!target) return E_UNEXPECTED;
-  model.addDrawPath(intern(paths, path), drawMode, matrix);
+  model.addDrawPath(intern(paths, pathPositions, path), drawMode, matrix);
   return passOn([&](IDrawDevice* t) { return t->drawPath(path, drawMode, matrix); });
 }
 
 ResultCode RecordDevice::drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font,
                                     ColorARGB color, uint32 alignment) {
   if (!target) return E_UNEXPECTED;
-  model.addDrawString(text, rect, intern(fonts, font), color, alignment);
+  model.addDrawString(text, rect, intern(fonts, fontPositions, font), color, alignment);
   return passOn([&](IDrawDevice* t) { return t->drawString(text, rect, font, color, alignment); });
 }
 
 ResultCode RecordDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
                                     const Geometry::VPoint<double>& destPoint, double alpha) {
   if (!target) return E_UNEXPECTED;
-  model.addDrawBitmap(intern(bitmaps, bitmap), sourceRect, destPoint, alpha);
+  model.addDrawBitmap(intern(bitmaps, bitmapPositions, bitmap), sourceRect, destPoint, alpha);
   return passOn([&](IDrawDevice* t) { return t->drawBitmap(bitmap, sourceRect, destPoint, alpha); });
 }
 
 ResultCode RecordDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect, double alpha) {
   if (!target) return E_UNEXPECTED;
-  model.addDrawBitmapStreched(intern(bitmaps, bitmap), destRect, alpha);
+  model.addDrawBitmapStreched(intern(bitmaps, bitmapPositions, bitmap), destRect, alpha);
   return passOn([&](IDrawDevice* t) { return t->drawBitmapStretched(bitmap, destRect, alpha); });
 }
 
@@ -225,7 +264,7 @@ IFastLines* RecordDevice::createFastLines(uint32 lineCount) {
 
 ResultCode RecordDevice::drawFastLines(IFastLines* lines) {
   if (!target) return E_UNEXPECTED;
-  model.addDrawFastLines(intern(fastLines, lines));
+  model.addDrawFastLines(intern(fastLines, fastLinesPositions, lines));
   return passOn([&](IDrawDevice* t) { return t->drawFastLines(lines); });
 }
 
@@ -237,7 +276,7 @@ IFastRects* RecordDevice::createFastRects(uint32 rectCount) {
 
 ResultCode RecordDevice::drawFastRects(IFastRects* rects, uint8 drawMode) {
   if (!target) return E_UNEXPECTED;
-  model.addDrawFastRects(intern(fastRects, rects), drawMode);
+  model.addDrawFastRects(intern(fastRects, fastRectsPositions, rects), drawMode);
   return passOn([&](IDrawDevice* t) { return t->drawFastRects(rects, drawMode); });
 }
 
@@ -255,7 +294,7 @@ ResultCode RecordDevice::getStringExtent(IFontFace* font, const char16* text, Ge
 
 ResultCode RecordDevice::fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) {
   if (!target) return E_UNEXPECTED;
-  model.addFillRectWithBitmap(destRect, intern(bitmaps, bitmap), alpha);
+  model.addFillRectWithBitmap(destRect, intern(bitmaps, bitmapPositions, bitmap), alpha);
   return passOnExtension<IDrawDeviceExt1>(
       [&](IDrawDeviceExt1* ext) { return ext->fillRectWithBitmap(destRect, bitmap, alpha); });
 }
@@ -263,8 +302,8 @@ ResultCode RecordDevice::fillRectWithBitmap(const Geometry::VRect<double>& destR
 ResultCode RecordDevice::setClippingMask(IBitmap* bitmap, const Geometry::VRect<double>& maskTarget,
                                          IGraphicsPath* path, bool pathEvenOdd) {
   if (!target) return E_UNEXPECTED;
-  const uint64 pathID = intern(paths, path);
-  const uint64 bitmapID = intern(bitmaps, bitmap);
+  const uint64 pathID = intern(paths, pathPositions, path);
+  const uint64 bitmapID = intern(bitmaps, bitmapPositions, bitmap);
   model.addSetClippingMask(bitmapID, maskTarget, pathID, pathEvenOdd);
   return passOnExtension<IDrawDeviceExt1>(
       [&](IDrawDeviceExt1* ext) { return ext->setClippingMask(bitmap, maskTarget, path, pathEvenOdd); });
@@ -279,7 +318,7 @@ ResultCode RecordDevice::drawBitmapExt2(IBitmap* bitmap, double scaleFactor, con
                                         const Geometry::VPoint<double>& destPoint, double alpha) {
   IPtr<IDrawDeviceExt2> extension = QueryPtr<IDrawDeviceExt2>(target.get());
   if (!extension) return E_NOTIMPL;
-  model.addDrawBitmapExt2(intern(bitmaps, bitmap), scaleFactor, sourceRect, destPoint, alpha);
+  model.addDrawBitmapExt2(intern(bitmaps, bitmapPositions, bitmap), scaleFactor, sourceRect, destPoint, alpha);
   return recordOnly ? S_OK : extension->drawBitmapExt2(bitmap, scaleFactor, sourceRect, destPoint, alpha);
 }
 
@@ -288,8 +327,8 @@ ResultCode RecordDevice::drawLinearGradient(IGraphicsPath* path, IGradient* grad
                                             const Geometry::VPoint<double>& endPoint, double opacity,
                                             const Geometry::VTransform<double>* matrix, uint8 drawMode) {
   if (!target) return E_UNEXPECTED;
-  const uint64 gradientID = intern(gradients, gradient);
-  const uint64 pathID = intern(paths, path);
+  const uint64 gradientID = intern(gradients, gradientPositions, gradient);
+  const uint64 pathID = intern(paths, pathPositions, path);
   model.addDrawLinearGradient(pathID, gradientID, startPoint, endPoint, opacity, matrix, drawMode);
   return passOnExtension<IDrawDeviceGradient>([&](IDrawDeviceGradient* ext) {
     return ext->drawLinearGradient(path, gradient, startPoint, endPoint, opacity, matrix, drawMode);
@@ -301,8 +340,8 @@ ResultCode RecordDevice::drawRadialGradient(IGraphicsPath* path, IGradient* grad
                                             const Geometry::VPoint<double>& innerPoint, double opacity,
                                             const Geometry::VTransform<double>* matrix, uint8 drawMode) {
   if (!target) return E_UNEXPECTED;
-  const uint64 gradientID = intern(gradients, gradient);
-  const uint64 pathID = intern(paths, path);
+  const uint64 gradientID = intern(gradients, gradientPositions, gradient);
+  const uint64 pathID = intern(paths, pathPositions, path);
   model.addDrawRadialGradient(pathID, gradientID, centerPoint, radius, innerPoint, opacity, matrix, drawMode);
   return passOnExtension<IDrawDeviceGradient>([&](IDrawDeviceGradient* ext) {
     return ext->drawRadialGradient(path, gradient, centerPoint, radius, innerPoint, opacity, matrix, drawMode);
@@ -340,6 +379,10 @@ ResultCode RecordDevice::getDrawData(IDrawData* data, FUnknown* context) {
   fastLines.clear();
   fastRects.clear();
   lineStyles.clear();
+  for (PositionIndex* index : {&bitmapPositions, &fontPositions, &pathPositions, &gradientPositions,
+                               &fastLinesPositions, &fastRectsPositions})
+    index->clear();
+  lineStylePositions.clear();
   return S_OK;
 }
 

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <string>
+#include <unordered_map>
 
 namespace Malvor {
 namespace Graphics {
@@ -99,9 +100,18 @@ class RecordDevice final : public IDrawRecorder,
   RecordDevice(IDrawDevice* target, IFactory* factory, bool recordOnly);
   ~RecordDevice() = default;
 
-  // The position of item in its table, appended when new.
+  // Positions in a table by the object (or null) held there, kept beside
+  // each table so that interning does not search it.
+  using PositionIndex = std::unordered_map<const void*, uint64>;
+  struct LineStyleHash {
+    size_t operator()(const LineStyle& style) const;
+  };
+  using LineStyleIndex = std::unordered_map<LineStyle, uint64, LineStyleHash>;
+
+  // The position of item in its table, appended when new. Throws only when
+  // memory runs out, and then leaves table and index as they were.
   template <class I>
-  static uint64 intern(Structures::ArrayList<IPtr<I>>& table, I* item);
+  static uint64 intern(Structures::ArrayList<IPtr<I>>& table, PositionIndex& index, I* item);
   uint64 internLineStyle(const LineStyle& style);
 
   // The result of a recorded call: S_OK when recording only, else the
@@ -129,6 +139,9 @@ class RecordDevice final : public IDrawRecorder,
   Structures::ArrayList<IPtr<IFastLines>> fastLines;
   Structures::ArrayList<IPtr<IFastRects>> fastRects;
   Structures::ArrayList<LineStyle> lineStyles;
+  PositionIndex bitmapPositions, fontPositions, pathPositions, gradientPositions, fastLinesPositions,
+      fastRectsPositions;
+  LineStyleIndex lineStylePositions;
   Recorder::ModelContext model;
 };
 

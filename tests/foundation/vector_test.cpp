@@ -63,6 +63,25 @@ TEST(StructuresVector, AppendingOwnElementWhileGrowing) {
   EXPECT_EQ(v.capacityInBytes(), 64u);
 }
 
+TEST(StructuresVector, InsertingAMovedElementTakesItOver) {
+  Vec<IPtr<Counted>> v;
+  IPtr<Counted> item(new Counted());
+  IPtr<Counted> moved = item;
+  ASSERT_TRUE(v.insert(0, std::move(moved)));
+  EXPECT_EQ(moved.get(), nullptr);
+  EXPECT_EQ(item->referenceCount(), 2);
+  for (int i = 0; i < 3; ++i) v.push_back(item);
+  // Full: one of the vector's own elements, given to take over while the
+  // block moves, is copied instead and stays where it was.
+  ASSERT_EQ(v.capacityInBytes(), v.sizeInBytes());
+  ASSERT_TRUE(v.insert(0, std::move(v[3])));
+  EXPECT_EQ(v.count(), 5u);
+  for (auto& p : v) EXPECT_EQ(p.get(), item.get());
+  EXPECT_EQ(item->referenceCount(), 6);
+  EXPECT_FALSE(v.insert(9, IPtr<Counted>(item)));
+  EXPECT_EQ(item->referenceCount(), 6);
+}
+
 TEST(StructuresVector, ElementsAreReleasedOnDestruction) {
   IPtr<Counted> item(new Counted());
   {

@@ -60,8 +60,9 @@ class Group : public Root, public IGroup<T> {
   IPtr<T>& add(IPtr<T> item) override { return insert(getCount(), std::move(item)); }
 
   IPtr<T>& insert(uint32 index, IPtr<T> item) override {
-    if (index > getCount() || !items.insert(index, item)) return noItem();
-    setParent(item.get());
+    T* added = item.get();
+    if (index > getCount() || !items.insert(index, std::move(item))) return noItem();
+    setParent(added);
     return items[index];
   }
 

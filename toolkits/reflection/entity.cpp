@@ -25,7 +25,7 @@ ReflectedEntity* ReflectedEntities::createAndAdd(IReflectedType* type) {
   return entity;
 }
 
-ReflectedEntity* ReflectedEntities::findByName(const std::string& name) const {
+ReflectedEntity* ReflectedEntities::findByName(std::string_view name) const {
   auto found = byName.find(name);
   return found == byName.end() ? nullptr : found->second;
 }

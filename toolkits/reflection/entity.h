@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Malvor {
@@ -72,9 +73,9 @@ class ReflectedEntities {
   void add(ReflectedEntity* entity);
   ReflectedEntity* createAndAdd(IReflectedType* type);
 
-  ReflectedEntity* findByName(const std::string& name) const;
+  ReflectedEntity* findByName(std::string_view name) const;
   ReflectedEntity* findById(uint32 id) const;
-  bool hasName(const std::string& name) const { return byName.count(name) != 0; }
+  bool hasName(std::string_view name) const { return byName.find(name) != byName.end(); }
   // index must be below getCount.
   ReflectedEntity* at(uint32 index) const { return entities[index]; }
   uint32 getCount() const { return uint32(entities.size()); }
@@ -85,7 +86,7 @@ class ReflectedEntities {
  private:
   std::vector<ReflectedEntity*> entities;
   std::map<uint32, ReflectedEntity*> byId;
-  std::map<std::string, ReflectedEntity*> byName;
+  std::map<std::string, ReflectedEntity*, std::less<>> byName;
 };
 
 }  // namespace Nev

@@ -5,7 +5,11 @@
 #include "foundation/corestring.h"
 #include "foundation/ireference.h"
 
+#include <algorithm>
 #include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Malvor {
 namespace Wex {
@@ -21,8 +25,45 @@ class ICompositorHandler : public virtual Core::IReference {
 namespace XML {
 
 // A start tag's attributes by name (byte-wise order), empty names and values
-// left out. The views live only during the call.
-using AttributeMap = std::map<Core::StringView, Core::StringView>;
+// left out. The views live only during the call. A sorted array rather than
+// a tree: a tag has few attributes, and the reader keeps one map for all its
+// tags, so that reading a tag allocates nothing.
+class AttributeMap {
+ public:
+  using value_type = std::pair<Core::StringView, Core::StringView>;
+  using const_iterator = std::vector<value_type>::const_iterator;
+
+  const_iterator begin() const { return entries.begin(); }
+  const_iterator end() const { return entries.end(); }
+  size_t size() const { return entries.size(); }
+  bool empty() const { return entries.empty(); }
+  void clear() { entries.clear(); }
+  // The value of name, or end().
+  const_iterator find(std::string_view name) const {
+    const auto at = lowerBound(name);
+    return at != entries.end() && at->first == name ? at : entries.end();
+  }
+  // Sets name to value; a name given again takes the later value.
+  void set(Core::StringView name, Core::StringView value) {
+    auto at = lowerBound(name);
+    if (at != entries.end() && at->first == name)
+      at->second = value;
+    else
+      entries.insert(at, value_type(name, value));
+  }
+
+ private:
+  std::vector<value_type>::const_iterator lowerBound(std::string_view name) const {
+    return std::lower_bound(entries.begin(), entries.end(), name,
+                            [](const value_type& e, std::string_view n) { return std::string_view(e.first) < n; });
+  }
+  std::vector<value_type>::iterator lowerBound(std::string_view name) {
+    return std::lower_bound(entries.begin(), entries.end(), name,
+                            [](const value_type& e, std::string_view n) { return std::string_view(e.first) < n; });
+  }
+
+  std::vector<value_type> entries;
+};
 
 class ITagHandler : public virtual Core::IReference {
  public:

@@ -105,9 +105,9 @@ class Reader : public IReader<typename Format::ObjectType> {
     // value counts.
     int32 startElement(Core::StringView name, const Xml::Attributes& attributes) override {
       return guarded([&] {
-        AttributeMap map;
+        map.clear();
         for (const auto& [attribute, value] : attributes)
-          if (!attribute.empty() && !value.empty()) map[attribute] = value;
+          if (!attribute.empty() && !value.empty()) map.set(attribute, value);
         reader.onStartElement(name, map);
       });
     }
@@ -138,12 +138,14 @@ class Reader : public IReader<typename Format::ObjectType> {
     }
 
     Reader& reader;
+    AttributeMap map;  // one for every tag: its room is kept
   };
 
   void onStartElement(Core::StringView name, const AttributeMap& attributes) {
     const bool isDocumentElement = elementDepth++ == 0;
     if (objectHandler) objectHandler->startTag(name, attributes);
-    Nev::ReflectedEntity* entity = creator->getEntities().findByName(std::string(name));
+    Nev::ReflectedEntity* entity = creator->getEntities().findByName(name);
+    tookPlace.push_back(entity != nullptr);
     if (!entity) return;
     IPtr<T> object(creator->create(entity));
     if (object && objects.size() >= kMaxObjectDepth) {
@@ -165,7 +167,14 @@ class Reader : public IReader<typename Format::ObjectType> {
 
   void onEndElement(Core::StringView name) {
     if (elementDepth > 0) --elementDepth;
-    if (!placeIsObject.empty() && creator->getEntities().hasName(std::string(name))) {
+    // The parser pairs every end tag with its start tag, which remembered
+    // whether its name took a place.
+    bool named = false;
+    if (!tookPlace.empty()) {
+      named = tookPlace.back();
+      tookPlace.pop_back();
+    }
+    if (!placeIsObject.empty() && named) {
       const bool isObject = placeIsObject.back();
       placeIsObject.pop_back();
       if (isObject && !objects.empty()) {
@@ -193,6 +202,7 @@ class Reader : public IReader<typename Format::ObjectType> {
   void reset() {
     objects.clear();
     placeIsObject.clear();
+    tookPlace.clear();
     elementDepth = 0;
     failed = false;
   }
@@ -207,6 +217,8 @@ class Reader : public IReader<typename Format::ObjectType> {
   // One entry per open element named by an entity: whether it holds an
   // object (the next one of objects) or a mark.
   std::vector<bool> placeIsObject;
+  // One entry per open element: whether its name is an entity's.
+  std::vector<bool> tookPlace;
   std::vector<IPtr<T>> objects;  // the open objects, innermost last
   IPtr<T> root;
   size_t elementDepth = 0;
