@@ -21,14 +21,11 @@ inline Microsoft::WRL::ComPtr<ID3D11Device> makeD3DDevice() {
   return device;
 }
 
-// A shader-resource texture of width x height texels, each of the given
-// bytes (bytesPerTexel of them).
-inline Microsoft::WRL::ComPtr<ID3D11Texture2D> makePlane(ID3D11Device* device, DXGI_FORMAT format, uint32_t width,
-                                                          uint32_t height, const uint8_t* texel,
-                                                          uint32_t bytesPerTexel) {
-  std::vector<uint8_t> pixels(size_t(width) * height * bytesPerTexel);
-  for (size_t i = 0; i < pixels.size(); i += bytesPerTexel)
-    std::memcpy(&pixels[i], texel, bytesPerTexel);
+// A shader-resource texture of width x height texels from the texel array
+// (bytesPerTexel bytes each, rows without padding); null when none is made.
+inline Microsoft::WRL::ComPtr<ID3D11Texture2D> makePlaneFromTexels(ID3D11Device* device, DXGI_FORMAT format,
+                                                                    uint32_t width, uint32_t height,
+                                                                    const void* texels, uint32_t bytesPerTexel) {
   D3D11_TEXTURE2D_DESC desc = {};
   desc.Width = width;
   desc.Height = height;
@@ -38,10 +35,21 @@ inline Microsoft::WRL::ComPtr<ID3D11Texture2D> makePlane(ID3D11Device* device, D
   desc.SampleDesc.Count = 1;
   desc.Usage = D3D11_USAGE_DEFAULT;
   desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-  D3D11_SUBRESOURCE_DATA data = {pixels.data(), width * bytesPerTexel, 0};
+  D3D11_SUBRESOURCE_DATA data = {texels, width * bytesPerTexel, 0};
   Microsoft::WRL::ComPtr<ID3D11Texture2D> texture;
   device->CreateTexture2D(&desc, &data, &texture);
   return texture;
+}
+
+// A shader-resource texture of width x height texels, each of the given
+// bytes (bytesPerTexel of them).
+inline Microsoft::WRL::ComPtr<ID3D11Texture2D> makePlane(ID3D11Device* device, DXGI_FORMAT format, uint32_t width,
+                                                          uint32_t height, const uint8_t* texel,
+                                                          uint32_t bytesPerTexel) {
+  std::vector<uint8_t> pixels(size_t(width) * height * bytesPerTexel);
+  for (size_t i = 0; i < pixels.size(); i += bytesPerTexel)
+    std::memcpy(&pixels[i], texel, bytesPerTexel);
+  return makePlaneFromTexels(device, format, width, height, pixels.data(), bytesPerTexel);
 }
 
 // The texels of a B8G8R8A8 texture as 0xAARRGGBB words, row by row; empty

@@ -6,6 +6,7 @@
 #include "graphics/color/color_space_management.h"
 #include "graphics/color/ycbcr_conversion.h"
 #include "graphics/color/ycbcr_effect.h"
+#include "tests/graphics/color/effect_context_fixture.h"
 #include "tests/support/gpu_planes.h"
 
 #include <gtest/gtest.h>
@@ -263,40 +264,14 @@ TEST(ReferenceConversions, PqCodesOf100And1000CandelasAndHlgReferenceWhite) {
 
 // ---- The GPU conversion ----
 
-// A Direct2D context on a Direct3D device drawing into a B8G8R8A8 bitmap,
-// with the YCbCr effects registered: the effect converts where the platform
-// creates custom effects, the stand-in where it does not.
-class GpuReferenceTest : public ::testing::Test {
+// Converts through the effect where the platform creates custom effects,
+// through the stand-in where it does not.
+class GpuReferenceTest : public EffectContextTest {
  protected:
-  void SetUp() override {
-    device = makeD3DDevice();
-    ASSERT_TRUE(device);
-    ASSERT_EQ(S_OK, D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory1), nullptr,
-                                      reinterpret_cast<void**>(factory.GetAddressOf())));
-    ASSERT_EQ(S_OK, YCbCrEffect::registerEffects(factory.Get()));
-    ComPtr<IDXGIDevice> dxgi;
-    ASSERT_EQ(S_OK, device.As(&dxgi));
-    ASSERT_EQ(S_OK, factory->CreateDevice(dxgi.Get(), &d2dDevice));
-    ASSERT_EQ(S_OK, d2dDevice->CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS_NONE, &context));
-  }
-  void TearDown() override {
-    if (factory) YCbCrEffect::unregisterEffects(factory.Get());
-  }
-
   ComPtr<ID3D11Texture2D> plane(DXGI_FORMAT format, uint32 width, uint32 height, const void* texels,
                                 uint32 bytesPerTexel) {
-    D3D11_TEXTURE2D_DESC desc = {};
-    desc.Width = width;
-    desc.Height = height;
-    desc.MipLevels = 1;
-    desc.ArraySize = 1;
-    desc.Format = format;
-    desc.SampleDesc.Count = 1;
-    desc.Usage = D3D11_USAGE_DEFAULT;
-    desc.BindFlags = D3D11_BIND_SHADER_RESOURCE;
-    D3D11_SUBRESOURCE_DATA data = {texels, width * bytesPerTexel, 0};
-    ComPtr<ID3D11Texture2D> texture;
-    EXPECT_EQ(S_OK, device->CreateTexture2D(&desc, &data, &texture));
+    ComPtr<ID3D11Texture2D> texture = makePlaneFromTexels(device.Get(), format, width, height, texels, bytesPerTexel);
+    EXPECT_TRUE(texture);
     return texture;
   }
 
@@ -380,10 +355,6 @@ class GpuReferenceTest : public ::testing::Test {
                    sourceColorspace, targetColorspace, 10);
   }
 
-  ComPtr<ID3D11Device> device;
-  ComPtr<ID2D1Factory1> factory;
-  ComPtr<ID2D1Device> d2dDevice;
-  ComPtr<ID2D1DeviceContext> context;
   YCbCrConversion conversion;
 };
 

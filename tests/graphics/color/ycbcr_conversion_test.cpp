@@ -1,6 +1,7 @@
 #include "graphics/color/ycbcr_conversion.h"
 
 #include "graphics/color/ycbcr_effect.h"
+#include "tests/graphics/color/effect_context_fixture.h"
 #include "tests/support/gpu_planes.h"
 #include "tests/support/wine_detect.h"
 
@@ -21,28 +22,16 @@ constexpr ColorSpaceDescriptor kBt709Limited = 0x01010101;
 
 // A Direct2D context on a Direct3D device, drawing into a 32 x 16 bitmap,
 // with the YCbCr effects registered on its factory.
-class YCbCrConversionTest : public ::testing::Test {
+class YCbCrConversionTest : public EffectContextTest {
  protected:
   void SetUp() override {
-    device = makeD3DDevice();
-    ASSERT_TRUE(device);
-    ASSERT_EQ(S_OK, D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory1), nullptr,
-                                      reinterpret_cast<void**>(factory.GetAddressOf())));
-    ASSERT_EQ(S_OK, YCbCrEffect::registerEffects(factory.Get()));
-    ComPtr<IDXGIDevice> dxgi;
-    ASSERT_EQ(S_OK, device.As(&dxgi));
-    ASSERT_EQ(S_OK, factory->CreateDevice(dxgi.Get(), &d2dDevice));
-    ASSERT_EQ(S_OK, d2dDevice->CreateDeviceContext(D2D1_DEVICE_CONTEXT_OPTIONS_NONE, &context));
+    EffectContextTest::SetUp();
+    if (HasFatalFailure()) return;
     D2D1_BITMAP_PROPERTIES1 properties = D2D1::BitmapProperties1(
         D2D1_BITMAP_OPTIONS_TARGET, D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_PREMULTIPLIED));
     ASSERT_EQ(S_OK, context->CreateBitmap(D2D1::SizeU(32, 16), nullptr, 0, &properties, &target));
     context->SetTarget(target.Get());
   }
-  void TearDown() override {
-    if (factory)
-      YCbCrEffect::unregisterEffects(factory.Get());
-  }
-
   // Luma and chroma planes of one Y'CbCr value, with Direct2D bitmaps where
   // the platform makes them from such planes.
   YCbCrSource planes(uint8_t y, uint8_t cb, uint8_t cr) {
@@ -96,10 +85,6 @@ class YCbCrConversionTest : public ::testing::Test {
     return pixels;
   }
 
-  ComPtr<ID3D11Device> device;
-  ComPtr<ID2D1Factory1> factory;
-  ComPtr<ID2D1Device> d2dDevice;
-  ComPtr<ID2D1DeviceContext> context;
   ComPtr<ID2D1Bitmap1> target;
   std::vector<ComPtr<ID3D11Texture2D>> luma;
   std::vector<ComPtr<ID3D11Texture2D>> chroma;
