@@ -32,8 +32,8 @@ void paintThroughClient(IDirectCompositionSwapChainPaintCallback& callback, ID2D
 
 }  // namespace
 
-SwapChain::SwapChain(const std::shared_ptr<IVisual>& visual, DetachCallback onDetach)
-    : visual_(visual), onDetach_(std::move(onDetach)) {}
+SwapChain::SwapChain(const std::shared_ptr<IVisual>& visual, DetachCallback onDetach, FUnknown* owner)
+    : owner_(IPtr<FUnknown>::share(owner)), visual_(visual), onDetach_(std::move(onDetach)) {}
 
 SwapChain::~SwapChain() {
   if (onDetach_) onDetach_(visual_);

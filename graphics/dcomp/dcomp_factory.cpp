@@ -29,7 +29,7 @@ DirectComposition::Factory* DCompFactory::getCompositionFactory() {
 
 IDirectCompositionSwapChain* DCompFactory::wrap(const std::shared_ptr<DirectComposition::IVisual>& visual) {
   if (!visual) return nullptr;
-  return new (std::nothrow) DirectComposition::SwapChain(visual, detachVisual);
+  return new (std::nothrow) DirectComposition::SwapChain(visual, detachVisual, static_cast<IFactory2*>(this));
 }
 
 IDirectCompositionSwapChain* DCompFactory::createCompositionSwapChain(HWND window) {

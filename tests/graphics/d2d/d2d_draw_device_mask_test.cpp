@@ -118,3 +118,17 @@ TEST_F(D2DMaskRestoreTest, EndDrawOfAnOwnerDrivenDeviceEndsTheMaskWithThePass) {
   EXPECT_EQ(S_OK, device->endDraw());
   EXPECT_EQ(1, recorded()->count("PopLayer"));
 }
+
+TEST_F(D2DMaskRestoreTest, AClipInALaterPassDropsTheMaskTheEndOfTheLastPassPopped) {
+  ASSERT_TRUE(device->setGeometricMask(square.Get(), Rect{0, 0, 20, 20}));
+  EXPECT_EQ(S_OK, device->endDraw());
+  device->beginDraw();
+  recorded()->calls.clear();
+  ASSERT_EQ(S_OK, device->setClip(Rect{0, 0, 5, 5}));
+  ASSERT_EQ(S_OK, device->saveGlobalState());
+  ASSERT_EQ(S_OK, device->restoreGlobalState());
+  // The restore brings back the host's clip, not the old mask.
+  EXPECT_EQ(0, recorded()->count("PushLayer"));
+  EXPECT_EQ(2, recorded()->count("PushAxisAlignedClip"));
+  EXPECT_EQ(S_OK, device->endDraw());
+}
