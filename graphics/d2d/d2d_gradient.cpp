@@ -2,6 +2,7 @@
 
 #include "graphics/d2d/d2d_conversions.h"
 
+#include <exception>
 #include <new>
 
 namespace Malvor {
@@ -9,10 +10,11 @@ namespace Graphics {
 
 IGradient* D2DGradientImpl::create(uint32 count, const ColorARGB* colors, const double* positions) {
   if (count < 2 || !colors || !positions) return nullptr;
-  IPtr<D2DGradientImpl> gradient(new D2DGradientImpl);
+  IPtr<D2DGradientImpl> gradient(new (std::nothrow) D2DGradientImpl);
+  if (!gradient) return nullptr;
   try {
     gradient->stops.resize(count);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return nullptr;
   }
   for (uint32 i = 0; i < count; ++i) {
