@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -361,7 +362,7 @@ ResultCode GdiPlusDrawDevice::restoreGlobalState() {
 }
 
 IFastLines* GdiPlusDrawDevice::createFastLines(uint32) {
-  return static_cast<IFastLines*>(new GdiPlusFastLines(antialias, penWidth));
+  return static_cast<IFastLines*>(new (std::nothrow) GdiPlusFastLines(antialias, penWidth));
 }
 
 ResultCode GdiPlusDrawDevice::drawFastLines(IFastLines* lines) {
@@ -379,7 +380,7 @@ ResultCode GdiPlusDrawDevice::drawFastLines(IFastLines* lines) {
 }
 
 IFastRects* GdiPlusDrawDevice::createFastRects(uint32) {
-  return static_cast<IFastRects*>(new GdiPlusFastRects(transform));
+  return static_cast<IFastRects*>(new (std::nothrow) GdiPlusFastRects(transform));
 }
 
 ResultCode GdiPlusDrawDevice::drawFastRects(IFastRects* rects, uint8 drawMode) {

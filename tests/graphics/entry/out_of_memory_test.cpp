@@ -8,7 +8,9 @@
 #include "graphics/interfaces/ifactory.h"
 #include "graphics/interfaces/oldcompat.h"
 #include "graphics/interfaces/path.h"
+#include "graphics/interfaces/bitmapfactory.h"
 #include "tests/support/allocation_failure_runs.h"
+#include "tests/support/host_objects.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,24 @@ TEST(OutOfMemory, TheLegacyFontSlotsGiveNull) {
               return face != nullptr;
             }),
             0);
+}
+
+TEST(OutOfMemory, GdiPlusCodecListsAnswerAFailure) {
+  IPtr<IFactory2> factory(makeFactory("GDI+"));
+  ASSERT_TRUE(factory);
+  IBitmapFactory* bitmaps = factory->getBitmapFactory();
+  ASSERT_NE(nullptr, bitmaps);
+  // The host's list never allocates while the library fills it.
+  IPtr<TestSupport::ObjectList> list(new TestSupport::ObjectList);
+  list->objects.reserve(64);
+  EXPECT_GT(runWithEachAllocationFailing([&] {
+              for (FUnknown* o : list->objects) o->release();
+              list->objects.clear();
+              return bitmaps->getCodecs(list.get()) == S_OK && list->getCount() > 0;
+            }),
+            0);
+  for (FUnknown* o : list->objects) o->release();
+  list->objects.clear();
 }
 
 class Direct2DOutOfMemory : public ::testing::TestWithParam<const char*> {};
