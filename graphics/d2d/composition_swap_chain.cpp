@@ -70,9 +70,9 @@ ResultCode CompositionSwapChain::draw(IWindowSwapChainPaintCallback* callback, I
   RECT client = clientRect();
   IPtr<IDirtyRectList> requested = IPtr<IDirtyRectList>::share(dirty);
   if (fullRedraw)
-    requested = IPtr<IDirtyRectList>(new (std::nothrow) SingleDirtyRect({double(client.left), double(client.top),
-                                                          double(client.right - client.left),
-                                                          double(client.bottom - client.top)}));
+    requested = IPtr<IDirtyRectList>(new (std::nothrow) SingleDirtyRect(
+        {double(client.left), double(client.top), double(client.right - client.left),
+         double(client.bottom - client.top)}));
   if (!requested) return E_OUTOFMEMORY;
   IPtr<PlatformDirtyRectList> painted = paint(callback, requested.get());
   if (!painted) return E_OUTOFMEMORY;
