@@ -14,6 +14,7 @@
 #include "graphics/interfaces/presentation.h"
 #include "platform/dcomp/composition_hooks.h"
 #include "platform/dcomp/composition_platform.h"
+#include "tests/support/allocation_failure_runs.h"
 #include "tests/support/composition_control.h"
 #include "tests/support/message_pump.h"
 
@@ -253,6 +254,26 @@ TEST_F(PresentationLifetimeTest, ACompositionWindowSwapChainShowsItsNewSwapChain
   ASSERT_TRUE(Platform::readComposedFrame(window, frame));
   EXPECT_EQ(0xff0000ffu, frame.at(50, 40));
   EXPECT_EQ(0xff0000ffu, frame.at(15, 15));
+}
+
+TEST_F(PresentationLifetimeTest, CompositionSwapChainsOutOfMemoryGiveNullOrAFailure) {
+  window = openWindow(WS_EX_NOREDIRECTIONBITMAP);
+  ASSERT_NE(nullptr, window);
+  IPtr<IFactory2> dcomp(static_cast<IFactory2*>(createGraphicsFactory2(fuidData(IFactory2::iid), "DComp")));
+  QueryPtr<IFactoryDirectCompositionSwapChain> composition(dcomp.get());
+  ASSERT_TRUE(composition);
+  // The composition factory is made once, with memory there.
+  IPtr<IDirectCompositionSwapChain> first(composition->createCompositionSwapChain(window));
+  ASSERT_TRUE(first);
+  first.reset();
+  EXPECT_GT(TestSupport::runWithEachAllocationFailing([&] {
+              IPtr<IDirectCompositionSwapChain> root(composition->createCompositionSwapChain(window));
+              if (!root) return false;
+              IPtr<IDirectCompositionSwapChain> child(composition->createChildCompositionSwapChain(root.get()));
+              if (!child) return false;
+              return child->setOpacity(0.5f, 0) == S_OK && root->commit() == S_OK;
+            }),
+            0);
 }
 
 }  // namespace
