@@ -1,6 +1,7 @@
 #include "graphics/d2d/composition_swap_chain.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace Malvor {
@@ -17,26 +18,49 @@ bool isDeviceLoss(HRESULT hr) {
 CompositionSwapChain::~CompositionSwapChain() {
   visual.Reset();
   target.Reset();
+  compositionDevice.Reset();
 }
 
 ResultCode CompositionSwapChain::update() {
+  // A failed resize replaces the swap chain; the visual still shows the old one.
+  IDXGISwapChain1* shown = attached ? swapChain.Get() : nullptr;
+  updateBuffers();
+  if (swapChain.Get() != shown) attached = false;
+  attach();
+  return swapChain ? S_OK : S_FALSE;
+}
+
+void CompositionSwapChain::attach() {
   IDCompositionDevice* device = context->dcompDevice();
-  if ((!target || !visual) && device) {
-    target.Reset();
+  if (!device) return;
+  if (device != compositionDevice.Get() || !target || !visual) {
+    // A window takes one target at a time: the old one goes first.
     visual.Reset();
+    target.Reset();
+    compositionDevice.Reset();
+    attached = false;
     if (FAILED(device->CreateTargetForHwnd(window, FALSE, &target)) || FAILED(device->CreateVisual(&visual))) {
       target.Reset();
       visual.Reset();
+      return;
     }
+    compositionDevice = device;
   }
-  updateBuffers();
-  if (visual && swapChain && !attached && device) {
+  if (swapChain && !attached) {
     visual->SetContent(swapChain.Get());
     target->SetRoot(visual.Get());
     device->Commit();
     attached = true;
   }
-  return swapChain ? S_OK : S_FALSE;
+}
+
+void CompositionSwapChain::recoverAndAttach() {
+  visual.Reset();
+  target.Reset();
+  compositionDevice.Reset();
+  attached = false;
+  recover();
+  attach();
 }
 
 ResultCode CompositionSwapChain::draw(IWindowSwapChainPaintCallback* callback, IDirtyRectList* dirty) {
@@ -46,12 +70,14 @@ ResultCode CompositionSwapChain::draw(IWindowSwapChainPaintCallback* callback, I
   RECT client = clientRect();
   IPtr<IDirtyRectList> requested = IPtr<IDirtyRectList>::share(dirty);
   if (fullRedraw)
-    requested = IPtr<IDirtyRectList>(new SingleDirtyRect({double(client.left), double(client.top),
-                                                          double(client.right - client.left),
-                                                          double(client.bottom - client.top)}));
+    requested = IPtr<IDirtyRectList>(new (std::nothrow) SingleDirtyRect(
+        {double(client.left), double(client.top), double(client.right - client.left),
+         double(client.bottom - client.top)}));
+  if (!requested) return E_OUTOFMEMORY;
   IPtr<PlatformDirtyRectList> painted = paint(callback, requested.get());
+  if (!painted) return E_OUTOFMEMORY;
 
-  std::vector<RECT> rects = painted->rects();
+  std::vector<RECT>& rects = painted->rects();
   DXGI_PRESENT_PARAMETERS parameters{};
   if (!fullRedraw && !rects.empty()) {
     parameters.DirtyRectsCount = UINT(rects.size());
@@ -59,7 +85,7 @@ ResultCode CompositionSwapChain::draw(IWindowSwapChainPaintCallback* callback, I
   }
   HRESULT hr = present1(1, parameters);
   if (isDeviceLoss(hr)) {
-    recover();
+    recoverAndAttach();
     return S_FALSE;
   }
   // After a failed present buffer 1 is not what was just drawn: copying it
@@ -70,7 +96,7 @@ ResultCode CompositionSwapChain::draw(IWindowSwapChainPaintCallback* callback, I
   IDCompositionDevice* device = context->dcompDevice();
   HRESULT committed = device ? device->Commit() : E_FAIL;
   if (isDeviceLoss(committed)) {
-    recover();
+    recoverAndAttach();
     return S_FALSE;
   }
   return FAILED(hr) || FAILED(committed) ? S_FALSE : S_OK;

@@ -13,7 +13,8 @@ class CompositionSwapChain
     : public SwapChainBase,
       public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IWindowSwapChain>> {
  public:
-  CompositionSwapChain(GpuContext* context, HWND window) : SwapChainBase(context, window) {}
+  CompositionSwapChain(GpuContext* context, HWND window, FUnknown* owner)
+      : SwapChainBase(context, window, owner) {}
   ~CompositionSwapChain() override;
 
   IDXGISwapChain1* createSwapChain() override {
@@ -35,10 +36,19 @@ class CompositionSwapChain
   // Copies the painted rectangles from the buffer just presented into the new
   // back buffer, so that the back buffer holds the picture on screen.
   void copyPaintedBack(const std::vector<RECT>& painted, const RECT& client);
+  // Makes the target and visual on the context's composition device when
+  // they are missing or were made on another one, and shows the swap chain
+  // in the visual when it is not shown yet.
+  void attach();
+  // After a lost device: the target and visual went with the old composition
+  // device, so they are made anew for the new swap chain.
+  void recoverAndAttach();
 
   bool attached = false;
   ComPtr<IDCompositionTarget> target;
   ComPtr<IDCompositionVisual> visual;
+  // The device the target and visual were made on.
+  ComPtr<IDCompositionDevice> compositionDevice;
 };
 
 }  // namespace Graphics

@@ -128,10 +128,6 @@ ID2D1Factory* D2DDrawDevice::factory() {
   return d2dFactory.Get();
 }
 
-void D2DDrawDevice::addPostPassCallback(PostPassCallback callback) {
-  postPassCallbacks.push_back(std::move(callback));
-}
-
 // ---------------------------------------------------------------------------
 // The drawing pass
 
@@ -147,6 +143,7 @@ ResultCode D2DDrawDevice::endDraw() {
   popMask();
   popClip();
   HRESULT hr = renderTarget->EndDraw();
+  endDrawResult = hr;
   std::vector<PostPassCallback> callbacks;
   callbacks.swap(postPassCallbacks);
   for (PostPassCallback& callback : callbacks) callback();
@@ -239,12 +236,11 @@ void D2DDrawDevice::pushTargetClip(const Geometry::VRect<double>& rect) {
 ResultCode D2DDrawDevice::setClip(const Geometry::VRect<double>& rect) {
   if (!isD2DRect(rect, top().transform)) return E_INVALIDARG;
   State& state = top();
-  if (flags & kMaskPushed) {
-    popMask();
-    // A later restore of this level must not bring the mask back.
-    state.maskBrush.Reset();
-    state.maskGeometry.Reset();
-  }
+  popMask();
+  // A later restore of this level must not bring the mask back, also when
+  // the end of an earlier pass already popped its layer.
+  state.maskBrush.Reset();
+  state.maskGeometry.Reset();
   const bool transformed = !state.transform.isIdentity();
   Geometry::VRect<double> clip = rect;
   if (transformed) {
@@ -265,10 +261,14 @@ ResultCode D2DDrawDevice::saveGlobalState() {
   ID2D1Factory* f = factory();
   ComPtr<ID2D1DrawingStateBlock> block;
   if (!f || FAILED(f->CreateDrawingStateBlock(nullptr, nullptr, &block))) return S_FALSE;
+  try {
+    State copy = top();
+    copy.drawingStateBlock = block;
+    states.push_back(std::move(copy));
+  } catch (const std::bad_alloc&) {
+    return S_FALSE;
+  }
   renderTarget->SaveDrawingState(block.Get());
-  State copy = top();
-  copy.drawingStateBlock = std::move(block);
-  states.push_back(std::move(copy));
   return S_OK;
 }
 

@@ -17,6 +17,8 @@
 
 #include <functional>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace Malvor {
@@ -111,8 +113,16 @@ class D2DDrawDevice
   static IPtr<D2DDrawDevice> createForTextureTarget(ID2D1DeviceContext* context, ID3D11Device* device);
 
   // Appends a function run after the next end of a pass (or when the device
-  // finishes), in the order added.
-  void addPostPassCallback(PostPassCallback callback);
+  // finishes), in the order added; false when out of memory (not added).
+  template <class Function>
+  bool addPostPassCallback(Function&& callback) {
+    try {
+      postPassCallbacks.emplace_back(std::forward<Function>(callback));
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  }
 
   // IDrawDevice
   ResultCode drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) override;
@@ -190,6 +200,10 @@ class D2DDrawDevice
   ResultCode checkTextureFormat(uint32 width, uint32 height, uint32 textureFormat, uint32 usage,
                                 TextureDescription* out) override;
   ResultCode createTexture(const TextureDescription* description, ITexture** out) override;
+
+  // What the target answered to the EndDraw of the last pass (S_OK before the
+  // first); endDraw itself reports only target loss.
+  HRESULT lastEndDrawResult() const { return endDrawResult; }
 
   // The Direct3D device behind the target, or null (borrowed).
   ID3D11Device* direct3DDevice();
@@ -279,6 +293,7 @@ class D2DDrawDevice
   HDC ownedDC = nullptr;
   ColorSpaceDescriptor colorspace = 0x01020202;  // the target of Y'CbCr conversion
   std::vector<PostPassCallback> postPassCallbacks;
+  HRESULT endDrawResult = S_OK;
   DestroyCallback destroyCallback;
   // The Direct3D device textures are made on: the one the device's creator
   // handed it, else the one behind the target's DXGI surface once found.

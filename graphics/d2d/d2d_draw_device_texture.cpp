@@ -92,14 +92,18 @@ ResultCode D2DDrawDevice::drawTexture(ITexture* texture, const Geometry::VRect<d
   // The texture (and so its bitmaps) stays alive until the pass has ended,
   // even when the client lets go of it at once.
   texture->addRef();
-  addPostPassCallback([callback, texture, userData] {
-    if (callback) callback(texture, userData);
+  if (!addPostPassCallback([callback, texture, userData] {
+        if (callback) callback(texture, userData);
+        texture->release();
+      })) {
     texture->release();
-  });
+    return E_OUTOFMEMORY;
+  }
   // Nothing to stretch from or into.
   if (sourceRect.width == 0 || sourceRect.height == 0 || destRect.width == 0 || destRect.height == 0) return S_OK;
 
-  saveGlobalState();
+  // Without a level of its own a restore would pop the caller's.
+  if (saveGlobalState() != S_OK) return S_FALSE;
   Geometry::VTransform<double> scaling;
   scaling.scale(sourceRect.width / destRect.width, sourceRect.height / destRect.height);
   concatTransformMatrix(scaling.inverse());

@@ -115,7 +115,7 @@ IDrawDevice* D2DFactory::createGDIInterOpDrawDevice(IBitmap* target) {
 }
 
 IWindowSwapChain* D2DFactory::createWindowSwapChain(HWND window) {
-  return Graphics::createWindowSwapChain(context.get(), window);
+  return Graphics::createWindowSwapChain(context.get(), window, static_cast<IFactory2*>(this));
 }
 
 ID2DPrintControl* D2DFactory::createPrintControl(IPrintDocumentPackageTarget* target,
@@ -132,7 +132,7 @@ IDrawDevice* D2DFactory::createBitmapDrawDeviceExt(IBitmap* target, bool softwar
 }
 
 IDirectCompositionSurface* D2DFactory::createDirectCompositionSurface(HWND window) {
-  return DirectCompositionSurface::create(context.get(), window);
+  return DirectCompositionSurface::create(context.get(), window, static_cast<IFactory2*>(this));
 }
 
 ID2DTextureDrawDevice* D2DFactory::createTextureDrawDevice(const Geometry::VSize<int32>* size, uint32 textureFormat,

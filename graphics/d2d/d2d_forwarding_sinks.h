@@ -4,8 +4,6 @@
 
 #include <d2d1.h>
 
-#include <vector>
-
 namespace Malvor {
 namespace Graphics {
 
@@ -33,21 +31,21 @@ class OffsetForwardingSink : public ID2D1SimplifiedGeometrySink {
   void STDMETHODCALLTYPE BeginFigure(D2D1_POINT_2F start, D2D1_FIGURE_BEGIN begin) override {
     target->BeginFigure(moved(start), begin);
   }
+  // One segment at a time: the platform calls these, so nothing here may
+  // allocate (and throw into it).
   void STDMETHODCALLTYPE AddLines(const D2D1_POINT_2F* points, UINT count) override {
     if (dx == 0 && dy == 0) return target->AddLines(points, count);
-    std::vector<D2D1_POINT_2F> copy(points, points + count);
-    for (D2D1_POINT_2F& p : copy) p = moved(p);
-    target->AddLines(copy.data(), count);
+    for (UINT i = 0; i < count; ++i) {
+      const D2D1_POINT_2F p = moved(points[i]);
+      target->AddLines(&p, 1);
+    }
   }
   void STDMETHODCALLTYPE AddBeziers(const D2D1_BEZIER_SEGMENT* beziers, UINT count) override {
     if (dx == 0 && dy == 0) return target->AddBeziers(beziers, count);
-    std::vector<D2D1_BEZIER_SEGMENT> copy(beziers, beziers + count);
-    for (D2D1_BEZIER_SEGMENT& b : copy) {
-      b.point1 = moved(b.point1);
-      b.point2 = moved(b.point2);
-      b.point3 = moved(b.point3);
+    for (UINT i = 0; i < count; ++i) {
+      const D2D1_BEZIER_SEGMENT b{moved(beziers[i].point1), moved(beziers[i].point2), moved(beziers[i].point3)};
+      target->AddBeziers(&b, 1);
     }
-    target->AddBeziers(copy.data(), count);
   }
   void STDMETHODCALLTYPE EndFigure(D2D1_FIGURE_END end) override { target->EndFigure(end); }
   HRESULT STDMETHODCALLTYPE Close() override { return S_OK; }

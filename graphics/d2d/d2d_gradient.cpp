@@ -3,6 +3,7 @@
 #include "graphics/d2d/d2d_conversions.h"
 #include "graphics/d2d/d2d_limits.h"
 
+#include <exception>
 #include <new>
 
 namespace Malvor {
@@ -12,10 +13,11 @@ IGradient* D2DGradientImpl::create(uint32 count, const ColorARGB* colors, const 
   if (count < 2 || !colors || !positions) return nullptr;
   for (uint32 i = 0; i < count; ++i)
     if (!isD2DNumber(positions[i])) return nullptr;
-  IPtr<D2DGradientImpl> gradient(new D2DGradientImpl);
+  IPtr<D2DGradientImpl> gradient(new (std::nothrow) D2DGradientImpl);
+  if (!gradient) return nullptr;
   try {
     gradient->stops.resize(count);
-  } catch (const std::bad_alloc&) {
+  } catch (const std::exception&) {
     return nullptr;
   }
   for (uint32 i = 0; i < count; ++i) {

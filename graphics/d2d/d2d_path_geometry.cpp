@@ -6,6 +6,9 @@
 #include "graphics/d2d/d2d_geometry_sink.h"
 #include "graphics/d2d/d2d_iterate_sink.h"
 #include "graphics/d2d/d2d_path_text_renderer.h"
+#include "platform/com_adopt.h"
+
+#include <new>
 
 #include <cmath>
 
@@ -24,10 +27,10 @@ HRESULT streamAsCubics(ID2D1Geometry* source, const D2D1_MATRIX_3X2_F* matrix, I
 }
 
 IGraphicsPath* D2DPathGeometryImpl::create(ID2D1PathGeometry* geometry, ID2D1Factory* factory) {
-  ComPtr<ID2D1PathGeometry> adopted;
-  adopted.Attach(geometry);
+  ComPtr<ID2D1PathGeometry> adopted = adoptCom(geometry);
   if (!factory) return nullptr;
-  auto* path = new D2DPathGeometryImpl;
+  auto* path = new (std::nothrow) D2DPathGeometryImpl;
+  if (!path) return nullptr;
   path->factory = factory;
   path->geometry = std::move(adopted);
   return path;
@@ -42,8 +45,8 @@ IGraphicsPath* D2DPathGeometryImpl::createFromText(ID2D1PathGeometry* geometry, 
 
 IGraphicsPathAccessor* D2DPathGeometryImpl::beginEdit() {
   if (!geometry) return nullptr;
-  IPtr<D2DGeometrySinkImpl> accessor(new D2DGeometrySinkImpl(this));
-  if (!accessor->openSink()) return nullptr;
+  IPtr<D2DGeometrySinkImpl> accessor(new (std::nothrow) D2DGeometrySinkImpl(this));
+  if (!accessor || !accessor->openSink()) return nullptr;
   return accessor.detach();
 }
 
@@ -79,22 +82,23 @@ IGraphicsPath* D2DPathGeometryImpl::clone(const Geometry::VTransform<double>& ma
 ResultCode D2DPathGeometryImpl::iterate(IGraphicsPathAccessor* sink) {
   if (!sink) return E_INVALIDARG;
   if (!geometry) return S_OK;
-  IPtr<IterateSink> replay(new IterateSink(sink));
+  IPtr<IterateSink> replay(new (std::nothrow) IterateSink(sink));
+  if (!replay) return E_OUTOFMEMORY;
   return SUCCEEDED(streamAsCubics(geometry.Get(), nullptr, replay.get())) ? S_OK : E_FAIL;
 }
 
 bool D2DPathGeometryImpl::appendText(const char16* text, IFontFace* font) {
   QueryPtr<ID2DFontFace> face(font);
   if (!face || !text || !geometry) return false;
-  ComPtr<IDWriteTextLayout> layout;
-  layout.Attach(face->createTextLayout(text, nullptr));
+  ComPtr<IDWriteTextLayout> layout = adoptCom(face->createTextLayout(text, nullptr));
   if (!layout) return false;
 
   ComPtr<ID2D1PathGeometry> glyphs;
   ComPtr<ID2D1GeometrySink> glyphSink;
   if (FAILED(factory->CreatePathGeometry(&glyphs)) || FAILED(glyphs->Open(&glyphSink))) return false;
   glyphSink->SetFillMode(D2D1_FILL_MODE_WINDING);
-  IPtr<D2DPathTextRenderer> renderer(new D2DPathTextRenderer(glyphSink.Get()));
+  IPtr<D2DPathTextRenderer> renderer(new (std::nothrow) D2DPathTextRenderer(glyphSink.Get()));
+  if (!renderer) return false;
   const HRESULT drawn = layout->Draw(nullptr, renderer.get(), 0, 0);
   if (FAILED(glyphSink->Close()) || FAILED(drawn)) return false;
 

@@ -3,13 +3,15 @@
 #include "graphics/color/texture_dxgi_bitmap_impl.h"
 #include "graphics/d2d/d2d_draw_device.h"
 
+#include <new>
+
 namespace Malvor {
 namespace Graphics {
 
-IDirectCompositionSurface* DirectCompositionSurface::create(GpuContext* context, HWND window) {
+IDirectCompositionSurface* DirectCompositionSurface::create(GpuContext* context, HWND window, FUnknown* owner) {
   if (!context) return nullptr;
-  IPtr<DirectCompositionSurface> made(new DirectCompositionSurface(context));
-  if (!made->init(window)) return nullptr;
+  IPtr<DirectCompositionSurface> made(new (std::nothrow) DirectCompositionSurface(context, owner));
+  if (!made || !made->init(window)) return nullptr;
   return made.detach();
 }
 

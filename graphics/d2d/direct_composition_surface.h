@@ -18,8 +18,9 @@ class DirectCompositionSurface
                                           Directly<IDirectCompositionSurface, IFactoryDirect2DTexture>> {
  public:
   // The surface shown in the window, one reference; null when the context has
-  // no composition device or a step of the set-up fails.
-  static IDirectCompositionSurface* create(GpuContext* context, HWND window);
+  // no composition device or a step of the set-up fails. The surface holds a
+  // reference to `owner`, the factory that owns the context.
+  static IDirectCompositionSurface* create(GpuContext* context, HWND window, FUnknown* owner);
   ~DirectCompositionSurface() override;
 
   // S_FALSE while drawing (the size stays); E_FAIL when the client area
@@ -45,12 +46,14 @@ class DirectCompositionSurface
                                 TextureDescription* out) override;
 
  private:
-  explicit DirectCompositionSurface(GpuContext* context) : context(context) {}
+  DirectCompositionSurface(GpuContext* context, FUnknown* owner)
+      : owner(IPtr<FUnknown>::share(owner)), context(context) {}
   bool init(HWND window);
 
   template <class T>
   using ComPtr = Microsoft::WRL::ComPtr<T>;
 
+  IPtr<FUnknown> owner;  // first: released after everything made on the context
   DirectCompositionSurfaceDrawContext drawContext;
   IPtr<IPermanentDrawDevice> drawDevice;
   bool ready = true;

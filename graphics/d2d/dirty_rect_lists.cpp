@@ -1,12 +1,18 @@
 #include "graphics/d2d/dirty_rect_lists.h"
 
 #include <algorithm>
+#include <exception>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
 
 void DirtyRectList::addRect(const Geometry::VRect<double>& rect) {
-  rects.push_back(rect);
+  try {
+    rects.push_back(rect);
+  } catch (const std::bad_alloc&) {
+    return;  // out of memory: the rectangle is not listed
+  }
   if (rects.size() == 1) {
     bounds = rect;
     return;
@@ -43,12 +49,20 @@ LONG truncatedEdge(double v) {
 }  // namespace
 
 PlatformDirtyRectList::PlatformDirtyRectList(uint32 reserve) {
-  platformRects.reserve(reserve);
+  // Only a head start: a count the memory cannot hold grows as added.
+  try {
+    platformRects.reserve(reserve);
+  } catch (const std::exception&) {
+  }
 }
 
 void PlatformDirtyRectList::addRect(const Geometry::VRect<double>& rect) {
-  platformRects.push_back(RECT{truncatedEdge(rect.x), truncatedEdge(rect.y), truncatedEdge(rect.x + rect.width),
-                               truncatedEdge(rect.y + rect.height)});
+  try {
+    platformRects.push_back(RECT{truncatedEdge(rect.x), truncatedEdge(rect.y), truncatedEdge(rect.x + rect.width),
+                                 truncatedEdge(rect.y + rect.height)});
+  } catch (const std::bad_alloc&) {
+    // Out of memory: the rectangle is not presented.
+  }
 }
 
 Geometry::VRect<double>* PlatformDirtyRectList::getRect(Geometry::VRect<double>* result, uint32) {

@@ -15,6 +15,7 @@ namespace Graphics {
 // A growing list of rectangles with their union.
 class DirtyRectList : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IDirtyRectList>> {
  public:
+  // Out of memory leaves the rectangle out of the list and its bounds.
   void addRect(const Geometry::VRect<double>& rect) override;
   int32 getCount() override { return int32(rects.size()); }
   // An index past the end gives an empty rectangle.
@@ -35,7 +36,8 @@ class PlatformDirtyRectList
  public:
   explicit PlatformDirtyRectList(uint32 reserve);
 
-  // Stores the rectangle with its edges truncated toward zero.
+  // Stores the rectangle with its edges truncated toward zero (not when out
+  // of memory).
   void addRect(const Geometry::VRect<double>& rect) override;
   int32 getCount() override { return 0; }
   Geometry::VRect<double>* getRect(Geometry::VRect<double>* result, uint32 index) override;
@@ -43,7 +45,8 @@ class PlatformDirtyRectList
   using IDirtyRectList::getBounds;
   using IDirtyRectList::getRect;
 
-  const std::vector<RECT>& rects() const { return platformRects; }
+  // Non-const: presentation takes the rectangles as they lie.
+  std::vector<RECT>& rects() { return platformRects; }
 
  private:
   std::vector<RECT> platformRects;

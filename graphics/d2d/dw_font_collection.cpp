@@ -17,7 +17,8 @@ using Microsoft::WRL::ComPtr;
 DWFontCollection::DWFontCollection(IDWriteFactory* factory) : factory(factory) {}
 
 DWFontCollection* DWFontCollection::create(IDWriteFactory* factory) {
-  DWFontCollection* collection = new DWFontCollection(factory);
+  DWFontCollection* collection = new (std::nothrow) DWFontCollection(factory);
+  if (!collection) return nullptr;
   ComPtr<IDWriteFontCollection> system;
   if (factory && SUCCEEDED(factory->GetSystemFontCollection(&system, FALSE)) && system)
     collection->addFamilies(system.Get(), false);
@@ -55,7 +56,8 @@ ResultCode DWFontCollection::addFontFiles(FUnknown* fileList) {
   if (!fileList) return E_INVALIDARG;
   if (!factory) return S_OK;
   ComPtr<IDWriteFontCollectionLoader> loader =
-      adoptCom<IDWriteFontCollectionLoader>(new DWFontCollectionLoader(factory.Get(), fileList));
+      adoptCom<IDWriteFontCollectionLoader>(new (std::nothrow) DWFontCollectionLoader(factory.Get(), fileList));
+  if (!loader) return E_OUTOFMEMORY;
   if (FAILED(factory->RegisterFontCollectionLoader(loader.Get()))) return S_OK;
   // DirectWrite tells collections apart by their key; the list's address
   // is the key, and the enumerator never reads it.
@@ -78,7 +80,9 @@ IFontFace* DWFontCollection::createFontFromLogFont(const LOGFONTW* logFont) {
       FAILED(font->GetFontFamily(&family)) || !DWFontFamiliy::firstLocalizedName(family.Get(), name) ||
       FAILED(family->GetFontCollection(&familyCollection)))
     return nullptr;
-  IPtr<DWFontFamiliy> description(new DWFontFamiliy(factory.Get(), family.Get(), familyCollection.Get(), name));
+  IPtr<DWFontFamiliy> description(
+      new (std::nothrow) DWFontFamiliy(factory.Get(), family.Get(), familyCollection.Get(), name));
+  if (!description) return nullptr;
   ComPtr<IDWriteTextFormat> format;
   if (FAILED(factory->CreateTextFormat(name.wideText(), nullptr, font->GetWeight(), font->GetStyle(),
                                        DWRITE_FONT_STRETCH_NORMAL, float(std::labs(logFont->lfHeight)),
@@ -87,7 +91,7 @@ IFontFace* DWFontCollection::createFontFromLogFont(const LOGFONTW* logFont) {
   uint32 style = 0;
   if (font->GetStyle() == DWRITE_FONT_STYLE_ITALIC) style |= kFontItalic;
   if (font->GetWeight() >= DWRITE_FONT_WEIGHT_BOLD) style |= kFontBold;
-  return new DWFontFace(factory.Get(), description.get(), format.Get(), style);
+  return new (std::nothrow) DWFontFace(factory.Get(), description.get(), format.Get(), style);
 }
 
 }  // namespace Graphics

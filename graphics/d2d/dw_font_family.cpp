@@ -4,6 +4,7 @@
 #include "graphics/d2d/dw_font_face.h"
 #include "graphics/d2d/dw_text_format.h"
 
+#include <new>
 #include <vector>
 
 namespace Malvor {
@@ -25,7 +26,7 @@ IFontFace* DWFontFamiliy::createFontFace(double size, uint32 style) {
                                        DWTextFormat::styleOf(style), DWRITE_FONT_STRETCH_NORMAL, float(size),
                                        DWTextFormat::kLocale, &format)))
     return nullptr;
-  return new DWFontFace(factory.Get(), this, format.Get(), style);
+  return new (std::nothrow) DWFontFace(factory.Get(), this, format.Get(), style);
 }
 
 bool DWFontFamiliy::firstLocalizedName(IDWriteFontFamily* family, String& name) {

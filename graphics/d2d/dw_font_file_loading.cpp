@@ -3,6 +3,7 @@
 #include "graphics/common/font_file_entries.h"
 
 #include <cstring>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -41,8 +42,8 @@ HRESULT DWFontCollectionLoader::CreateEnumeratorFromKey(IDWriteFactory*, const v
   if (!enumerator) return E_INVALIDARG;
   *enumerator = nullptr;
   if (keySize != 8) return S_FALSE;
-  *enumerator = new DWFontFileIterator(factory.Get(), fileList.get());
-  return S_OK;
+  *enumerator = new (std::nothrow) DWFontFileIterator(factory.Get(), fileList.get());
+  return *enumerator ? S_OK : E_OUTOFMEMORY;
 }
 
 DWFontFileIterator::DWFontFileIterator(IDWriteFactory* factory, FUnknown* fileList)

@@ -8,6 +8,8 @@
 
 #include <dxgi1_3.h>
 
+#include <new>
+
 namespace Malvor {
 namespace Graphics {
 
@@ -92,8 +94,8 @@ DXGI_SWAP_CHAIN_DESC1 GpuContext::compositionSwapChainDescription(uint32 width, 
 }
 
 std::unique_ptr<GpuContext> GpuContext::create() {
-  std::unique_ptr<GpuContext> context(new GpuContext);
-  if (!context->init()) return nullptr;
+  std::unique_ptr<GpuContext> context(new (std::nothrow) GpuContext);
+  if (!context || !context->init()) return nullptr;
   return context;
 }
 

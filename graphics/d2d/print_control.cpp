@@ -1,10 +1,12 @@
 #include "graphics/d2d/print_control.h"
 
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/print_target_watch.h"
 #include "platform/com_adopt.h"
 #include "platform/print/print_control_standin.h"
 
 #include <cmath>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -24,13 +26,18 @@ ID2DPrintControl* PrintControl::create(GpuContext* context, IPrintDocumentPackag
     return nullptr;
   ID2D1Device* device = context->d2dDevice();
   if (!device) return nullptr;
-  IPtr<PrintControl> control(new PrintControl);
+  IPtr<PrintControl> control(new (std::nothrow) PrintControl);
+  if (!control) return nullptr;
 
+  // The system sees the job through a watch, so that a code the job itself
+  // gave is not taken for a missing print control.
+  Microsoft::WRL::ComPtr<PrintTargetWatch> watch = adoptCom(PrintTargetWatch::create(target));
+  if (!watch) return nullptr;
   ID2D1PrintControl* print = nullptr;
-  const HRESULT created = device->CreatePrintControl(context->wicFactory(), target, nullptr, &print);
+  const HRESULT created = device->CreatePrintControl(context->wicFactory(), watch.Get(), nullptr, &print);
   if (SUCCEEDED(created) && print)
     control->printControl = adoptCom(print);
-  else if (Platform::printControlIsAbsent(created))
+  else if (Platform::printControlIsAbsent(created) && !watch->hostWasCalled())
     control->printControl = adoptCom(Platform::createStandInPrintControl());
   if (!control->printControl) return nullptr;
 
@@ -43,8 +50,8 @@ ID2DPrintControl* PrintControl::create(GpuContext* context, IPrintDocumentPackag
   control->pageHeight = 96.0 / dotsPerInch.height * pageSize.height;
   control->dpiX = dotsPerInch.width;
   control->dpiY = dotsPerInch.height;
-  control->drawDevice = QueryPtr<IPermanentDrawDevice>(drawDevice.get());
-  if (!control->drawDevice) return nullptr;
+  if (!drawDevice) return nullptr;
+  control->drawDevice = IPtr<D2DDrawDevice>::share(static_cast<D2DDrawDevice*>(drawDevice.get()));
   return control.detach();
 }
 
@@ -71,7 +78,14 @@ ResultCode PrintControl::endPage(IDrawDevice* device) {
   drawDevice->restoreGlobalState();
   drawDevice->endDraw();
   if (!commandList) return E_FAIL;
-  commandList->Close();
+  // A page the device context did not record, or a list that does not close,
+  // is dropped and its failure answered.
+  HRESULT recorded = drawDevice->lastEndDrawResult();
+  if (SUCCEEDED(recorded)) recorded = commandList->Close();
+  if (FAILED(recorded)) {
+    commandList.Reset();
+    return recorded;
+  }
   const HRESULT added = printControl->AddPage(
       commandList.Get(), D2D1::SizeF(float(pageWidth), float(pageHeight)), nullptr, nullptr, nullptr);
   commandList.Reset();

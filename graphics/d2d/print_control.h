@@ -2,6 +2,7 @@
 // host's print job.
 #pragma once
 
+#include "graphics/d2d/d2d_draw_device.h"
 #include "graphics/d2d/gpu_context.h"
 #include "graphics/interfaces/drawdevice.h"
 #include "graphics/interfaces/geometry.h"
@@ -29,8 +30,9 @@ class PrintControl
   // list can be made.
   IDrawDevice* beginPage() override;
   // Adds the page to the job: E_INVALIDARG for a device other than this
-  // control's (the page stays open), E_FAIL without a page begun, S_FALSE
-  // when the job refused the page.
+  // control's (the page stays open), E_FAIL without a page begun, the
+  // platform's failure when the page could not be recorded or its command
+  // list closed (the page is dropped), S_FALSE when the job refused the page.
   ResultCode endPage(IDrawDevice* device) override;
 
   // The Direct2D print control the pages go to (borrowed).
@@ -46,7 +48,7 @@ class PrintControl
   Microsoft::WRL::ComPtr<ID2D1PrintControl> printControl;
   Microsoft::WRL::ComPtr<ID2D1DeviceContext> deviceContext;
   Microsoft::WRL::ComPtr<ID2D1CommandList> commandList;
-  IPtr<IPermanentDrawDevice> drawDevice;
+  IPtr<D2DDrawDevice> drawDevice;
   double pageWidth = 0;
   double pageHeight = 0;
   double dpiX = 96;

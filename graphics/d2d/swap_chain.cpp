@@ -3,6 +3,7 @@
 #include "graphics/d2d/composition_swap_chain.h"
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace Malvor {
@@ -21,14 +22,16 @@ ResultCode SwapChain::draw(IWindowSwapChainPaintCallback* callback, IDirtyRectLi
   IPtr<IDirtyRectList> requested = IPtr<IDirtyRectList>::share(dirty);
   if (fullRedraw) {
     RECT client = clientRect();
-    requested = IPtr<IDirtyRectList>(new SingleDirtyRect(
+    requested = IPtr<IDirtyRectList>(new (std::nothrow) SingleDirtyRect(
         {double(client.left), double(client.top), double(client.right - client.left),
          double(client.bottom - client.top)}));
   }
+  if (!requested) return E_OUTOFMEMORY;
   IPtr<PlatformDirtyRectList> painted = paint(callback, requested.get());
+  if (!painted) return E_OUTOFMEMORY;
   if (painted->rects().empty()) return S_OK;
 
-  std::vector<RECT> rects = painted->rects();
+  std::vector<RECT>& rects = painted->rects();
   DXGI_PRESENT_PARAMETERS parameters{};
   if (!fullRedraw) {
     parameters.DirtyRectsCount = UINT(rects.size());
@@ -48,7 +51,8 @@ ResultCode SwapChain::scroll(IWindowSwapChainPaintCallback* callback, const Geom
   if (!callback || !extra) return E_INVALIDARG;
   if (!drawDevice) return E_FAIL;
 
-  IPtr<DirtyRectList> uncovered(new DirtyRectList);
+  IPtr<DirtyRectList> uncovered(new (std::nothrow) DirtyRectList);
+  if (!uncovered) return E_OUTOFMEMORY;
   int32 count = extra->getCount();
   for (int32 i = 0; i < count; ++i) uncovered->addRect(extra->getRect(uint32(i)));
 
@@ -75,7 +79,8 @@ ResultCode SwapChain::scroll(IWindowSwapChainPaintCallback* callback, const Geom
   }
 
   IPtr<PlatformDirtyRectList> painted = paint(callback, uncovered.get());
-  std::vector<RECT> rects = painted->rects();
+  if (!painted) return E_OUTOFMEMORY;
+  std::vector<RECT>& rects = painted->rects();
   RECT scrollRect{LONG(std::trunc(left)), LONG(std::trunc(top)), LONG(std::trunc(left + width)),
                   LONG(std::trunc(top + height))};
   POINT offset{LONG(delta->x), LONG(delta->y)};
@@ -91,18 +96,18 @@ ResultCode SwapChain::scroll(IWindowSwapChainPaintCallback* callback, const Geom
   return FAILED(hr) ? S_FALSE : S_OK;
 }
 
-IWindowSwapChain* createWindowSwapChain(GpuContext* context, HWND window) {
+IWindowSwapChain* createWindowSwapChain(GpuContext* context, HWND window, FUnknown* owner) {
   if (!context || !IsWindow(window)) return nullptr;
   WINDOWINFO info{};
   info.cbSize = sizeof(info);
   if (!GetWindowInfo(window, &info)) return nullptr;
   if (info.dwExStyle & WS_EX_NOREDIRECTIONBITMAP) {
-    IPtr<CompositionSwapChain> chain(new CompositionSwapChain(context, window));
-    if (!chain->updateBuffers()) return nullptr;
+    IPtr<CompositionSwapChain> chain(new (std::nothrow) CompositionSwapChain(context, window, owner));
+    if (!chain || !chain->updateBuffers()) return nullptr;
     return chain.detach();
   }
-  IPtr<SwapChain> chain(new SwapChain(context, window));
-  if (!chain->updateBuffers()) return nullptr;
+  IPtr<SwapChain> chain(new (std::nothrow) SwapChain(context, window, owner));
+  if (!chain || !chain->updateBuffers()) return nullptr;
   return chain.detach();
 }
 

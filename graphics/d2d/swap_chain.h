@@ -10,7 +10,7 @@ namespace Graphics {
 class SwapChain : public SwapChainBase,
                   public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IWindowSwapChain>> {
  public:
-  SwapChain(GpuContext* context, HWND window) : SwapChainBase(context, window) {}
+  SwapChain(GpuContext* context, HWND window, FUnknown* owner) : SwapChainBase(context, window, owner) {}
 
   IDXGISwapChain1* createSwapChain() override { return context->createSwapChainForHwnd(window); }
   uint32 alphaMode() override { return D2D1_ALPHA_MODE_IGNORE; }
@@ -24,8 +24,9 @@ class SwapChain : public SwapChainBase,
 
 // A window swap chain for the window: a composition one for windows without a
 // redirection bitmap, else a direct one. One reference, or null when no
-// buffers could be made.
-IWindowSwapChain* createWindowSwapChain(GpuContext* context, HWND window);
+// buffers could be made. The swap chain holds a reference to `owner`, the
+// factory that owns the context.
+IWindowSwapChain* createWindowSwapChain(GpuContext* context, HWND window, FUnknown* owner);
 
 }  // namespace Graphics
 }  // namespace Malvor

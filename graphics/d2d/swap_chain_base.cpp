@@ -1,6 +1,9 @@
 #include "graphics/d2d/swap_chain_base.h"
 
 #include "graphics/d2d/d2d_draw_device.h"
+#include "platform/com_adopt.h"
+
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -35,7 +38,7 @@ bool SwapChainBase::updateBuffers() {
 
   if (swapChain && !resizeBuffers()) swapChain.Reset();
   if (!swapChain) {
-    swapChain.Attach(createSwapChain());
+    swapChain = adoptCom(createSwapChain());
     if (swapChain && !resizeBuffers()) {
       swapChain.Reset();
       return false;
@@ -78,7 +81,8 @@ bool SwapChainBase::resizeBuffers() {
 IPtr<PlatformDirtyRectList> SwapChainBase::paint(IWindowSwapChainPaintCallback* callback,
                                                  IDirtyRectList* requested) {
   int32 count = requested->getCount();
-  IPtr<PlatformDirtyRectList> painted(new PlatformDirtyRectList(count > 0 ? uint32(count) : 0));
+  IPtr<PlatformDirtyRectList> painted(new (std::nothrow) PlatformDirtyRectList(count > 0 ? uint32(count) : 0));
+  if (!painted) return painted;
   drawDevice->beginDraw();
   drawDevice->saveGlobalState();
   callback->onPaint(drawDevice.get(), requested, painted.get());

@@ -39,11 +39,14 @@ class SwapChainBase {
   static void setPresentObserver(ISwapChainPresentObserver* observer);
 
  protected:
-  SwapChainBase(GpuContext* context, HWND window) : context(context), window(window) {}
+  // Holds a reference to `owner`, the factory that owns the context, so that
+  // the context outlives the swap chain.
+  SwapChainBase(GpuContext* context, HWND window, FUnknown* owner)
+      : owner(IPtr<FUnknown>::share(owner)), context(context), window(window) {}
 
   bool resizeBuffers();
   // Runs the callback on the draw device inside one drawing pass; the
-  // rectangles it painted.
+  // rectangles it painted, or null (nothing called) when out of memory.
   IPtr<PlatformDirtyRectList> paint(IWindowSwapChainPaintCallback* callback, IDirtyRectList* requested);
   HRESULT present1(UINT syncInterval, const DXGI_PRESENT_PARAMETERS& parameters);
   // Rebuilds everything on a new device and asks the window to repaint.
@@ -55,6 +58,7 @@ class SwapChainBase {
   template <class T>
   using ComPtr = Microsoft::WRL::ComPtr<T>;
 
+  IPtr<FUnknown> owner;  // first: released after everything made on the context
   GpuContext* context;
   HWND window;
   ComPtr<IDXGISwapChain1> swapChain;

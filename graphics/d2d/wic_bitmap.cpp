@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -65,7 +66,7 @@ Geometry::VRect<double> visiblePart(ID2D1RenderTarget* target, const Geometry::V
 
 WICBitmap* WICBitmap::create(IWICImagingFactory* factory, IWICBitmap* wicBitmap) {
   if (!wicBitmap) return nullptr;
-  return new WICBitmap(factory, wicBitmap);
+  return new (std::nothrow) WICBitmap(factory, wicBitmap);
 }
 
 WICBitmap::WICBitmap(IWICImagingFactory* factory, IWICBitmap* wicBitmap) : factory(factory), wicBitmap(wicBitmap) {
@@ -162,8 +163,8 @@ ID2D1Bitmap* WICBitmap::getD2DBitmap(ID2D1RenderTarget* target, ID2D1Device* dev
   if (links.count() == 0 && !convertPixelFormat(&GUID_WICPixelFormat32bppPBGRA)) return nullptr;
   ComPtr<ID2D1Bitmap> copy;
   if (FAILED(target->CreateBitmapFromWicBitmap(wicBitmap.Get(), nullptr, &copy)) || !copy) return nullptr;
-  IPtr<D2D1BitmapLink> link(new D2D1BitmapLink(copy.Get(), device));
-  if (!links.add(link)) return nullptr;
+  IPtr<D2D1BitmapLink> link(new (std::nothrow) D2D1BitmapLink(copy.Get(), device));
+  if (!link || !links.add(link)) return nullptr;
   D2DDeviceBitmapRegistry::add(device, this);
   return copy.Get();
 }

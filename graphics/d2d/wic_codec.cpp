@@ -2,6 +2,7 @@
 
 #include "graphics/d2d/wic_image_encoder.h"
 
+#include <new>
 #include <vector>
 
 namespace Malvor {
@@ -11,7 +12,8 @@ using Microsoft::WRL::ComPtr;
 
 WICCodec* WICCodec::createForDecoder(IWICBitmapDecoderInfo* info) {
   if (!info) return nullptr;
-  auto* codec = new WICCodec;
+  auto* codec = new (std::nothrow) WICCodec;
+  if (!codec) return nullptr;
   codec->decoderInfo = info;
   codec->readInfo(info);
   return codec;
@@ -19,7 +21,8 @@ WICCodec* WICCodec::createForDecoder(IWICBitmapDecoderInfo* info) {
 
 WICCodec* WICCodec::createForEncoder(IWICBitmapEncoderInfo* info) {
   if (!info) return nullptr;
-  auto* codec = new WICCodec;
+  auto* codec = new (std::nothrow) WICCodec;
+  if (!codec) return nullptr;
   codec->encoderInfo = info;
   codec->readInfo(info);
   return codec;
@@ -53,7 +56,8 @@ void WICCodec::readInfo(IWICBitmapCodecInfo* info) {
     while (*end && *end != L',') ++end;
     String extension(piece, int32(end - piece), false);
     extension.eraseChars(L"*.");
-    IPtr<StringObject> item(new StringObject);
+    IPtr<StringObject> item(new (std::nothrow) StringObject);
+    if (!item) break;
     item->setWideText(extension.wideText());
     extensions.add(item);
     if (!*end) break;

@@ -2,6 +2,8 @@
 
 #include "foundation/streamwrapper.h"
 
+#include <new>
+
 namespace Malvor {
 namespace Graphics {
 
@@ -9,7 +11,7 @@ using Microsoft::WRL::ComPtr;
 
 WICImageEncoder* WICImageEncoder::create(IWICBitmapEncoder* encoder) {
   if (!encoder) return nullptr;
-  return new WICImageEncoder(encoder);
+  return new (std::nothrow) WICImageEncoder(encoder);
 }
 
 ResultCode WICImageEncoder::reservedSlot3() { return E_NOTIMPL; }
@@ -28,7 +30,8 @@ ResultCode WICImageEncoder::addFrame(IBitmap* bitmap, IAttributes* frameOptions)
 
 ResultCode WICImageEncoder::commit(IBStream* stream) {
   if (!encoder) return E_FAIL;
-  auto* output = new IStreamWrapper(stream);
+  auto* output = new (std::nothrow) IStreamWrapper(stream);
+  if (!output) return E_OUTOFMEMORY;
   HRESULT status = encodeFrames(output);
   output->Release();
   frames.removeAll();

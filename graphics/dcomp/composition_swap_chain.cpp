@@ -3,6 +3,7 @@
 #include "foundation/funknown.h"
 #include "graphics/d2d/d2d_draw_device.h"
 
+#include <exception>
 #include <utility>
 
 namespace Malvor {
@@ -32,8 +33,8 @@ void paintThroughClient(IDirectCompositionSwapChainPaintCallback& callback, ID2D
 
 }  // namespace
 
-SwapChain::SwapChain(const std::shared_ptr<IVisual>& visual, DetachCallback onDetach)
-    : visual_(visual), onDetach_(std::move(onDetach)) {}
+SwapChain::SwapChain(const std::shared_ptr<IVisual>& visual, DetachCallback onDetach, FUnknown* owner)
+    : owner_(IPtr<FUnknown>::share(owner)), visual_(visual), onDetach_(std::move(onDetach)) {}
 
 SwapChain::~SwapChain() {
   if (onDetach_) onDetach_(visual_);
@@ -41,36 +42,51 @@ SwapChain::~SwapChain() {
   visual_.reset();
 }
 
-int32 SwapChain::paint(Geometry::VRect<int32> rect, IDirectCompositionSwapChainPaintCallback& callback) {
+int32 SwapChain::paint(Geometry::VRect<int32> rect, IDirectCompositionSwapChainPaintCallback& callback) try {
   IDirectCompositionSwapChainPaintCallback* client = &callback;
   return okOrFalse(visual_ && visual_->paint(rect, [client](ID2D1DeviceContext* context,
                                                            const Geometry::VRect<int32>& drawn, int32 offsetX,
                                                            int32 offsetY) {
     paintThroughClient(*client, context, drawn, offsetX, offsetY);
   }));
+} catch (const std::exception&) {
+  return S_FALSE;
 }
 
-ResultCode SwapChain::scroll(Geometry::VRect<int32> rect, Geometry::VPoint<int32> delta) {
+ResultCode SwapChain::scroll(Geometry::VRect<int32> rect, Geometry::VPoint<int32> delta) try {
   return okOrFalse(visual_ && visual_->scroll(rect, delta));
+} catch (const std::exception&) {
+  return S_FALSE;
 }
 
-ResultCode SwapChain::setOpacity(float opacity, float duration) {
+ResultCode SwapChain::setOpacity(float opacity, float duration) try {
   return okOrFalse(visual_ && visual_->setOpacity(opacity, duration));
+} catch (const std::exception&) {
+  return S_FALSE;
 }
 
 ResultCode SwapChain::setZOrder(int32 z) { return okOrFalse(visual_ && visual_->setZOrder(z)); }
 
-ResultCode SwapChain::setPosition(const Geometry::VPoint<int32>* position) {
+ResultCode SwapChain::setPosition(const Geometry::VPoint<int32>* position) try {
   if (!position) return E_INVALIDARG;
   return okOrFalse(visual_ && visual_->setPosition(position->x, position->y));
+} catch (const std::exception&) {
+  return S_FALSE;
 }
 
-ResultCode SwapChain::setSize(const Geometry::VSize<int32>* size) {
+ResultCode SwapChain::setSize(const Geometry::VSize<int32>* size) try {
   if (!size) return E_INVALIDARG;
   return visual_ && visual_->setSize(size->width, size->height) ? S_OK : E_FAIL;
+} catch (const std::exception&) {
+  return E_FAIL;
 }
 
-ResultCode SwapChain::commit() { return okOrFalse(visual_ && visual_->commit()); }
+// A commit may rebuild the devices and surfaces of the whole tree.
+ResultCode SwapChain::commit() try {
+  return okOrFalse(visual_ && visual_->commit());
+} catch (const std::exception&) {
+  return S_FALSE;
+}
 
 std::shared_ptr<IVisual> SwapChain::getVisual() { return visual_; }
 

@@ -16,8 +16,9 @@ class SwapChain : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCount
   using DetachCallback = std::function<void(std::shared_ptr<IVisual>&)>;
 
   // Keeps a copy of `visual`; `onDetach` runs with it when the swap chain is
-  // destroyed.
-  SwapChain(const std::shared_ptr<IVisual>& visual, DetachCallback onDetach);
+  // destroyed. Holds a reference to `owner`, the factory whose visual tree
+  // the visual lives in, until the visual is gone.
+  SwapChain(const std::shared_ptr<IVisual>& visual, DetachCallback onDetach, FUnknown* owner);
   ~SwapChain() override;
 
   // IDirectCompositionSwapChain
@@ -33,6 +34,7 @@ class SwapChain : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCount
   std::shared_ptr<IVisual> getVisual() override;
 
  private:
+  IPtr<FUnknown> owner_;  // first: released after the visual
   std::shared_ptr<IVisual> visual_;
   DetachCallback onDetach_;
 };

@@ -4,6 +4,7 @@
 #include "graphics/dcomp/composition_swap_chain.h"
 #include "graphics/dcomp/dcomp_timers.h"
 
+#include <exception>
 #include <new>
 
 namespace Malvor {
@@ -29,20 +30,30 @@ DirectComposition::Factory* DCompFactory::getCompositionFactory() {
 
 IDirectCompositionSwapChain* DCompFactory::wrap(const std::shared_ptr<DirectComposition::IVisual>& visual) {
   if (!visual) return nullptr;
-  return new (std::nothrow) DirectComposition::SwapChain(visual, detachVisual);
+  auto* chain = new (std::nothrow) DirectComposition::SwapChain(visual, detachVisual, static_cast<IFactory2*>(this));
+  if (!chain) {
+    // Without its swap chain a child must not stay listed in its parent.
+    std::shared_ptr<DirectComposition::IVisual> orphan = visual;
+    detachVisual(orphan);
+  }
+  return chain;
 }
 
-IDirectCompositionSwapChain* DCompFactory::createCompositionSwapChain(HWND window) {
+IDirectCompositionSwapChain* DCompFactory::createCompositionSwapChain(HWND window) try {
   DirectComposition::Factory* factory = getCompositionFactory();
   return factory ? wrap(factory->createVisualForHWND(window)) : nullptr;
+} catch (const std::exception&) {
+  return nullptr;
 }
 
-IDirectCompositionSwapChain* DCompFactory::createChildCompositionSwapChain(IDirectCompositionSwapChain* parent) {
+IDirectCompositionSwapChain* DCompFactory::createChildCompositionSwapChain(IDirectCompositionSwapChain* parent) try {
   DirectComposition::Factory* factory = getCompositionFactory();
   if (!factory || !parent) return nullptr;
   QueryPtr<DirectComposition::IVisualAccessor> accessor(parent);
   if (!accessor) return nullptr;
   return wrap(factory->createChildVisual(accessor->getVisual(), 0, 0));
+} catch (const std::exception&) {
+  return nullptr;
 }
 
 ResultCode DCompFactory::isRedrawAreaVisualizationEnabled() {

@@ -1,5 +1,7 @@
 #include "graphics/entry/compat_font.h"
 
+#include <new>
+
 namespace Malvor {
 namespace Graphics {
 namespace OldCompat {
@@ -18,7 +20,7 @@ const char16* CompatFontDescription::getName() { return wrapped->getName(); }
 IFontFaceCompat* CompatFontDescription::createFontFace(double size, uint32 style) {
   IPtr<Graphics::IFontFace> face(wrapped->createFontFace(size, style));
   if (!face) return nullptr;
-  return new CompatFontFace(this, face.get());
+  return new (std::nothrow) CompatFontFace(this, face.get());
 }
 
 CompatFontFace::CompatFontFace(IFontDescriptionCompat* description, Graphics::IFontFace* wrapped)

@@ -1,5 +1,7 @@
 #include "graphics/entry/compat_font_collection.h"
 
+#include <new>
+
 namespace Malvor {
 namespace Graphics {
 namespace OldCompat {
@@ -32,8 +34,13 @@ ResultCode CompatFontCollection::addFontFiles(FUnknown* fileList) {
 
 IFontDescriptionCompat* CompatFontCollection::append(int32 id, Graphics::IFontDescription* family) {
   const char16* name = family->getName();
-  IPtr<CompatFontDescription> description(new CompatFontDescription(family));
-  cache.push_back(Entry{id, name ? std::wstring(name) : std::wstring(), description});
+  IPtr<CompatFontDescription> description(new (std::nothrow) CompatFontDescription(family));
+  if (!description) return nullptr;
+  try {
+    cache.push_back(Entry{id, name ? std::wstring(name) : std::wstring(), description});
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the cache holds the only long-lived reference
+  }
   return description.get();
 }
 

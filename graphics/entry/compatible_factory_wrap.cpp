@@ -2,6 +2,8 @@
 
 #include "graphics/entry/compatible_factory.h"
 
+#include <new>
+
 namespace Malvor {
 namespace Graphics {
 namespace OldCompat {
@@ -10,7 +12,7 @@ IFactory* wrapInCompatibleFactory(Graphics::IFactory* factory) {
   if (!factory) return nullptr;
   QueryPtr<Graphics::IFactory> current(factory);
   if (!current) return nullptr;
-  return new CompatibleFactory(current.get());
+  return new (std::nothrow) CompatibleFactory(current.get());
 }
 
 }  // namespace OldCompat

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <gdiplus.h>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -35,7 +36,8 @@ IBitmap* GdiBitmapFactoryImpl::createBitmapFromFile(FUnknown* path) {
 
 IBitmap* GdiBitmapFactoryImpl::createBitmapFromStream(IBStream* stream) {
   if (!stream) return nullptr;
-  IStream* wrapper = new IStreamWrapper(stream);
+  IStream* wrapper = new (std::nothrow) IStreamWrapper(stream);
+  if (!wrapper) return nullptr;
   GpBitmap* made = nullptr;
   GpStatus s = GdipCreateBitmapFromStream(wrapper, &made);
   wrapper->Release();

@@ -12,6 +12,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -363,7 +364,7 @@ IFastLines* GdiDrawDevice::createFastLines(uint32 count) {
   if (current.penWidth > 1.0 || alphaOf(current.penColor) < 255 || current.antialias) {
     if (IDrawDevice* helper = getGdiPlusHelper(kNeedsPen)) return helper->createFastLines(count);
   }
-  return new GdiFastLines();
+  return new (std::nothrow) GdiFastLines();
 }
 
 ResultCode GdiDrawDevice::drawFastLines(IFastLines* lines) {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -23,7 +24,9 @@ bool repaintDebugMode() { return repaintDebugSwitch.load(); }
 IFactory2* GdiFactoryImpl::create() {
   IFactory2* gdiPlus = GdiPlusFactoryImpl::create();
   if (!gdiPlus) return nullptr;
-  return new GdiFactoryImpl(gdiPlus);
+  IFactory2* made = new (std::nothrow) GdiFactoryImpl(gdiPlus);
+  if (!made) gdiPlus->release();
+  return made;
 }
 
 GdiFactoryImpl::~GdiFactoryImpl() {
@@ -56,7 +59,7 @@ IBitmapFilterFactory* GdiFactoryImpl::getBitmapFilterFactory() {
 
 IBitmapFactory* GdiFactoryImpl::getBitmapFactory() {
   return bitmapFactory.get(
-      [this]() -> IBitmapFactory* { return new GdiBitmapFactoryImpl(gdiPlusFactory->getBitmapFactory()); });
+      [this]() -> IBitmapFactory* { return new (std::nothrow) GdiBitmapFactoryImpl(gdiPlusFactory->getBitmapFactory()); });
 }
 
 IFontCollection* GdiFactoryImpl::getFontCollection() {
@@ -99,7 +102,12 @@ void GdiFactoryImpl::setDebugMode(bool on) {
 bool GdiFactoryImpl::getDebugMode() { return repaintDebugSwitch.load(); }
 
 void GdiFactoryImpl::addListener(IDebugFactory* other) {
-  if (other) debugListeners.push_back(other);
+  if (!other) return;
+  try {
+    debugListeners.push_back(other);
+  } catch (const std::bad_alloc&) {
+    // Out of memory: the listener is not told.
+  }
 }
 
 void GdiFactoryImpl::removeListener(IDebugFactory* other) {

@@ -9,6 +9,7 @@
 #include "graphics/interfaces/recorder.h"
 
 #include <cmath>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -26,7 +27,8 @@ IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromFile(FUnknown* path) {
 
 IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromStream(IBStream* stream) {
   if (!stream) return nullptr;
-  IStream* wrapper = new IStreamWrapper(stream);
+  IStream* wrapper = new (std::nothrow) IStreamWrapper(stream);
+  if (!wrapper) return nullptr;
   GpImage* image = nullptr;
   GpStatus s = GdipLoadImageFromStream(wrapper, &image);
   wrapper->Release();
@@ -49,7 +51,8 @@ IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromStream(IBStream* stream) {
       GdipDrawImageI(graphics, image, 0, 0);
       GdipDeleteGraphics(graphics);
     }
-    result = new GdiPlusBitmap(canvas);
+    result = new (std::nothrow) GdiPlusBitmap(canvas);
+    if (!result) GdipDisposeImage(canvas);
   }
   GdipDisposeImage(image);
   return result;
@@ -64,12 +67,19 @@ IBitmap* GdiPlusBitmapFactoryImpl::createBitmap(const Geometry::VSize<double>& s
     if (made) GdipDisposeImage(made);
     return nullptr;
   }
-  return new GdiPlusBitmap(made);
+  IBitmap* bitmap = new (std::nothrow) GdiPlusBitmap(made);
+  if (!bitmap) GdipDisposeImage(made);
+  return bitmap;
 }
 
 ResultCode GdiPlusBitmapFactoryImpl::getCodecs(IObjectList* list) {
   if (!list) return E_INVALIDARG;
-  auto codecs = collectGdiPlusCodecs();
+  std::vector<IPtr<GdiPlusImageCodec>> codecs;
+  try {
+    codecs = collectGdiPlusCodecs();
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   if (codecs.empty()) return S_FALSE;
   for (auto& codec : codecs) list->add(static_cast<IGdiPlusImageCodec*>(codec.get()));
   return S_OK;

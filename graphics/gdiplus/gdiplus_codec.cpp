@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <memory>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -47,7 +48,7 @@ const char16* GdiPlusImageCodec::getExtension(int32 index) {
 
 IBitmapEncoder* GdiPlusImageCodec::createEncoder() {
   if (!isEncoder()) return nullptr;
-  return new GdiPlusImageEncoder(encoderClsid);
+  return new (std::nothrow) GdiPlusImageEncoder(encoderClsid);
 }
 
 bool GdiPlusImageCodec::addEncoder(const ImageCodecInfo& info) {

@@ -49,7 +49,8 @@ class GdiPlusImageCodec : public FObject, public IGdiPlusImageCodec {
 };
 
 // Every codec GDI+ offers, one per image format, in the order of its decoder
-// table followed by the formats that only have an encoder.
+// table followed by the formats that only have an encoder. Throws
+// std::bad_alloc when out of memory.
 std::vector<IPtr<GdiPlusImageCodec>> collectGdiPlusCodecs();
 
 }  // namespace Graphics

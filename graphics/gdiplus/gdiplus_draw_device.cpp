@@ -11,6 +11,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -406,7 +407,7 @@ ResultCode GdiPlusDrawDevice::restoreGlobalState() {
 }
 
 IFastLines* GdiPlusDrawDevice::createFastLines(uint32) {
-  return static_cast<IFastLines*>(new GdiPlusFastLines(antialias, penWidth));
+  return static_cast<IFastLines*>(new (std::nothrow) GdiPlusFastLines(antialias, penWidth));
 }
 
 ResultCode GdiPlusDrawDevice::drawFastLines(IFastLines* lines) {
@@ -426,7 +427,7 @@ ResultCode GdiPlusDrawDevice::drawFastLines(IFastLines* lines) {
 }
 
 IFastRects* GdiPlusDrawDevice::createFastRects(uint32) {
-  return static_cast<IFastRects*>(new GdiPlusFastRects(transform));
+  return static_cast<IFastRects*>(new (std::nothrow) GdiPlusFastRects(transform));
 }
 
 ResultCode GdiPlusDrawDevice::drawFastRects(IFastRects* rects, uint8 drawMode) {

@@ -12,13 +12,16 @@
 #include "graphics/recorder/draw_recorder_factory.h"
 
 #include <climits>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
 
 IFactory2* GdiPlusFactoryImpl::create() {
   if (!acquireGdiPlus()) return nullptr;
-  return new GdiPlusFactoryImpl;
+  IFactory2* made = new (std::nothrow) GdiPlusFactoryImpl;
+  if (!made) releaseGdiPlus();
+  return made;
 }
 
 GdiPlusFactoryImpl::~GdiPlusFactoryImpl() {
@@ -42,7 +45,7 @@ ResultCode GdiPlusFactoryImpl::queryInterface(const uint8 iid[16], void** obj) {
 }
 
 IBitmapFactory* GdiPlusFactoryImpl::getBitmapFactory() {
-  return bitmapFactory.get([] { return static_cast<IBitmapFactory*>(new GdiPlusBitmapFactoryImpl); });
+  return bitmapFactory.get([] { return static_cast<IBitmapFactory*>(new (std::nothrow) GdiPlusBitmapFactoryImpl); });
 }
 
 IFontCollection* GdiPlusFactoryImpl::getFontCollection() {

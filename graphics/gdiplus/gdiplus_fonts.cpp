@@ -43,7 +43,9 @@ IFontFace* GdiPlusFontFamiliy::createFontFace(double size, uint32 style) {
   if (style & kFontUnderline) gdiStyle |= FontStyleUnderline;
   GpFont* font = nullptr;
   if (family.track(GdipCreateFont(family.get(), REAL(size), gdiStyle, UnitPixel, &font)) != Ok || !font) return nullptr;
-  return static_cast<IFontFace*>(new GdiPlusFontFace(this, font));
+  auto* face = new (std::nothrow) GdiPlusFontFace(this, font);
+  if (!face) GdipDeleteFont(font);
+  return static_cast<IFontFace*>(face);
 }
 
 GdiPlusFontFace::GdiPlusFontFace(GdiPlusFontFamiliy* family, GpFont* font)
@@ -54,10 +56,16 @@ IFontFace* GdiPlusFontFace::createFromFont(GpFontFamily* family, GpFont* font) {
   if (!family || !font || GdipGetFamilyName(family, name, LANG_NEUTRAL) != Ok) return nullptr;
   GpFontFamily* familyClone = cloneFamily(family);
   if (!familyClone) return nullptr;
-  IPtr<GdiPlusFontFamiliy> description(new GdiPlusFontFamiliy(familyClone, name));
+  IPtr<GdiPlusFontFamiliy> description(new (std::nothrow) GdiPlusFontFamiliy(familyClone, name));
+  if (!description) {
+    GdipDeleteFontFamily(familyClone);
+    return nullptr;
+  }
   GpFont* fontClone = nullptr;
   if (GdipCloneFont(font, &fontClone) != Ok || !fontClone) return nullptr;
-  return static_cast<IFontFace*>(new GdiPlusFontFace(description.get(), fontClone));
+  auto* face = new (std::nothrow) GdiPlusFontFace(description.get(), fontClone);
+  if (!face) GdipDeleteFont(fontClone);
+  return static_cast<IFontFace*>(face);
 }
 
 ResultCode GdiPlusFontFace::queryInterface(const uint8 iid[16], void** obj) {
@@ -129,7 +137,12 @@ ResultCode GdiPlusFontFace::getStringWidth(const char16* text, double* width) {
 }
 
 IFontCollection* GdiPlusFontCollectionImpl::create() {
-  return static_cast<IFontCollection*>(new GdiPlusFontCollectionImpl);
+  // The constructor lists the installed families.
+  try {
+    return static_cast<IFontCollection*>(new GdiPlusFontCollectionImpl);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 GdiPlusFontCollectionImpl::GdiPlusFontCollectionImpl() {
@@ -165,7 +178,12 @@ IFontDescription* GdiPlusFontCollectionImpl::findFamily(const char16* name) {
 void GdiPlusFontCollectionImpl::addFamilies(GpFontCollection* collection, const GdiPlusSharedFontCollection& source) {
   INT count = 0;
   if (GdipGetFontCollectionFamilyCount(collection, &count) != Ok || count <= 0) return;
-  std::vector<GpFontFamily*> listed(size_t(count), nullptr);
+  std::vector<GpFontFamily*> listed;
+  try {
+    listed.resize(size_t(count), nullptr);
+  } catch (const std::bad_alloc&) {
+    return;
+  }
   INT found = 0;
   if (GdipGetFontCollectionFamilyList(collection, count, listed.data(), &found) != Ok) return;
   if (found > count) found = count;
@@ -174,7 +192,16 @@ void GdiPlusFontCollectionImpl::addFamilies(GpFontCollection* collection, const 
     if (!listed[size_t(i)] || GdipGetFamilyName(listed[size_t(i)], name, LANG_NEUTRAL) != Ok) continue;
     GpFontFamily* clone = cloneFamily(listed[size_t(i)]);
     if (!clone) continue;
-    families.push_back(IPtr<GdiPlusFontFamiliy>(new GdiPlusFontFamiliy(clone, name, source)));
+    IPtr<GdiPlusFontFamiliy> family(new (std::nothrow) GdiPlusFontFamiliy(clone, name, source));
+    if (!family) {
+      GdipDeleteFontFamily(clone);
+      return;
+    }
+    try {
+      families.push_back(family);
+    } catch (const std::bad_alloc&) {
+      return;  // out of memory: the families listed so far stay
+    }
   }
 }
 

@@ -65,7 +65,8 @@ ResultCode GdiPlusImageEncoder::commit(IBStream* stream) {
   if (!stream) return E_INVALIDARG;
   if (frames.empty()) return E_FAIL;
 
-  IStream* wrapper = new IStreamWrapper(stream);
+  IStream* wrapper = new (std::nothrow) IStreamWrapper(stream);
+  if (!wrapper) return E_OUTOFMEMORY;
   EncoderParameters parameters;
   parameters.Count = 1;
   LONG flag = 0;

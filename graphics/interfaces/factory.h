@@ -96,10 +96,12 @@ class IFactoryDirect2D : public FUnknown {
   // Slot 3: a new device drawing into the bitmap in software that also
   // answers IGDIInterOpDrawDevice, or null.
   virtual IDrawDevice* createGDIInterOpDrawDevice(IBitmap* target) = 0;
-  // Slot 4: a new flip-model swap chain for the window, or null.
+  // Slot 4: a new flip-model swap chain for the window, or null. The swap
+  // chain keeps the factory alive: the two may be released in any order.
   virtual IWindowSwapChain* createWindowSwapChain(HWND window) = 0;
   // Slot 5: a new print control adding pages to the print job, or null. The
-  // page size is in pixels at the given resolution (dots per inch).
+  // page size is in pixels at the given resolution (dots per inch). The print
+  // control holds its own devices and may outlive the factory.
   virtual ID2DPrintControl* createPrintControl(IPrintDocumentPackageTarget* target,
                                                const Geometry::VSize<double>& pageSize,
                                                const Geometry::VSize<double>& dotsPerInch) = 0;
@@ -121,7 +123,8 @@ class IFactoryDirect2DExt : public FUnknown {
 class IFactoryDirectComposition : public FUnknown {
  public:
   // Slot 3: a new composition surface covering the window's client area, or
-  // null.
+  // null. The surface keeps the factory alive: the two may be released in
+  // any order.
   virtual IDirectCompositionSurface* createDirectCompositionSurface(HWND window) = 0;
 
   MALVOR_DECLARE_IID("{664E5774-7D8D-0143-84CF-35F6F34CDA05}");
@@ -152,6 +155,8 @@ class IFactoryDirect2DTextures : public FUnknown {
 class IFactoryDirectCompositionSwapChain : public FUnknown {
  public:
   // Slot 3: a new swap chain that is the root visual of the window, or null.
+  // Every composition swap chain keeps the factory alive (and a child its
+  // parent's visual): they may be released in any order.
   virtual IDirectCompositionSwapChain* createCompositionSwapChain(HWND window) = 0;
   // Slot 4: a new swap chain that is a child visual of the parent, or null.
   virtual IDirectCompositionSwapChain* createChildCompositionSwapChain(IDirectCompositionSwapChain* parent) = 0;

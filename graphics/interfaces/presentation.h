@@ -55,6 +55,8 @@ class IWindowSwapChainPaintCallback : public FUnknown {
 };
 
 // A flip-model swap chain for a window (IFactoryDirect2D::createWindowSwapChain).
+// It holds a reference to the factory that made it, whose devices it
+// presents with.
 class IWindowSwapChain : public FUnknown {
  public:
   // Slot 3: fits the buffers to the window. Call it after creation and after
@@ -79,7 +81,8 @@ struct DirectCompositionSurfaceDrawContext {
 };
 
 // A composition surface covering a window's client area
-// (IFactoryDirectComposition::createDirectCompositionSurface).
+// (IFactoryDirectComposition::createDirectCompositionSurface). It holds a
+// reference to the factory that made it.
 class IDirectCompositionSurface : public FUnknown {
  public:
   // Slot 3: fits the surface to the window's client area.
@@ -129,7 +132,8 @@ class IDirectCompositionSwapChainPaintCallback {
 };
 
 // A DirectComposition visual with its own surface
-// (IFactoryDirectCompositionSwapChain).
+// (IFactoryDirectCompositionSwapChain). It holds a reference to the factory
+// whose visual tree it belongs to.
 class IDirectCompositionSwapChain : public FUnknown {
  public:
   // Slot 3: draws the rectangle at once through the callback; S_OK or S_FALSE.
@@ -152,12 +156,17 @@ class IDirectCompositionSwapChain : public FUnknown {
 };
 
 // Records pages with a Direct2D draw device and adds them to a print job
-// (IFactoryDirect2D::createPrintControl).
+// (IFactoryDirect2D::createPrintControl). It holds its own devices and no
+// reference to the factory.
 class ID2DPrintControl : public FUnknown {
  public:
   // Slot 3: starts a page; its draw device (borrowed), or null.
   virtual IDrawDevice* beginPage() = 0;
-  // Slot 4: ends the page begun with the device beginPage returned.
+  // Slot 4: ends the page begun with the device beginPage returned. S_OK
+  // when the page went to the job; E_INVALIDARG for another device (the page
+  // stays open); E_FAIL when no page was begun; the platform's failure code
+  // when the page could not be recorded (the page is dropped); S_FALSE when
+  // the job refused the page.
   virtual ResultCode endPage(IDrawDevice* device) = 0;
 
   MALVOR_DECLARE_IID("{15F0AC85-9EC1-7E4F-9F97-3734D5B25D2D}");

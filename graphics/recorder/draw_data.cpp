@@ -3,6 +3,7 @@
 #include "foundation/stringobject.h"
 #include "graphics/recorder/domain.h"
 
+#include <exception>
 #include <new>
 
 namespace Malvor {
@@ -36,14 +37,16 @@ uint32 DrawData::getItemCount() {
 
 bool DrawData::hasItem(uint32 index) { return index < getItemCount(); }
 
-IString* DrawData::getItemText(uint32 index) {
+IString* DrawData::getItemText(uint32 index) try {
   if (!hasItem(index)) return nullptr;
   const IPtr<Recorder::Command>& command = document->commands->getItems()[index];
   if (!command) return nullptr;
-  StringObject* text = new (std::nothrow) StringObject();
+  IPtr<StringObject> text(new (std::nothrow) StringObject());
   if (!text) return nullptr;
   text->text() = String(Recorder::describeObject(*command).c_str(), uint32(CP_UTF8));
-  return static_cast<IString*>(text);
+  return static_cast<IString*>(text.detach());
+} catch (const std::exception&) {
+  return nullptr;
 }
 
 Geometry::VSize<double>* DrawData::getSize(Geometry::VSize<double>* result) {

@@ -3,6 +3,7 @@
 #include "graphics/interfaces/font.h"
 #include "graphics/recorder/fast_batch_interlayer.h"
 
+#include <exception>
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -11,7 +12,7 @@ namespace Malvor {
 namespace Graphics {
 
 IDrawRecorder* RecordDevice::create(IDrawDevice* target, IFactory* factory, const Geometry::VSize<double>* size,
-                                    bool recordOnly) {
+                                    bool recordOnly) try {
   RecordDevice* device = new (std::nothrow) RecordDevice(target, factory, recordOnly);
   if (!device) return nullptr;
   if (!device->model.document()) {
@@ -20,6 +21,8 @@ IDrawRecorder* RecordDevice::create(IDrawDevice* target, IFactory* factory, cons
   }
   device->model.setDocumentSize(size ? *size : Geometry::VSize<double>());
   return device;
+} catch (const std::exception&) {
+  return nullptr;
 }
 
 RecordDevice::RecordDevice(IDrawDevice* target, IFactory* factory, bool recordOnly)
@@ -125,87 +128,113 @@ ResultCode RecordDevice::passOnExtension(Call&& call) {
   return extension ? call(extension.get()) : E_NOTIMPL;
 }
 
-ResultCode RecordDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+ResultCode RecordDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) try {
   if (!target) return E_UNEXPECTED;
   model.addDrawLine(start, end);
   return passOn([&](IDrawDevice* t) { return t->drawLine(start, end); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
+ResultCode RecordDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
   model.addDrawRect(rect, drawMode);
   return passOn([&](IDrawDevice* t) { return t->drawRect(rect, drawMode); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) {
+ResultCode RecordDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
   model.addDrawEllipse(rect, drawMode);
   return passOn([&](IDrawDevice* t) { return t->drawEllipse(rect, drawMode); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) {
+ResultCode RecordDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) try {
   if (!target) return E_UNEXPECTED;
   model.addDrawPath(intern(paths, pathPositions, path), drawMode, matrix);
   return passOn([&](IDrawDevice* t) { return t->drawPath(path, drawMode, matrix); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font,
-                                    ColorARGB color, uint32 alignment) {
+                                    ColorARGB color, uint32 alignment) try {
   if (!target) return E_UNEXPECTED;
   model.addDrawString(text, rect, intern(fonts, fontPositions, font), color, alignment);
   return passOn([&](IDrawDevice* t) { return t->drawString(text, rect, font, color, alignment); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
-                                    const Geometry::VPoint<double>& destPoint, double alpha) {
+                                    const Geometry::VPoint<double>& destPoint, double alpha) try {
   if (!target) return E_UNEXPECTED;
   model.addDrawBitmap(intern(bitmaps, bitmapPositions, bitmap), sourceRect, destPoint, alpha);
   return passOn([&](IDrawDevice* t) { return t->drawBitmap(bitmap, sourceRect, destPoint, alpha); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect, double alpha) {
+ResultCode RecordDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect, double alpha) try {
   if (!target) return E_UNEXPECTED;
   model.addDrawBitmapStreched(intern(bitmaps, bitmapPositions, bitmap), destRect, alpha);
   return passOn([&](IDrawDevice* t) { return t->drawBitmapStretched(bitmap, destRect, alpha); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::clearRect(const Geometry::VRect<double>& rect) {
+ResultCode RecordDevice::clearRect(const Geometry::VRect<double>& rect) try {
   if (!target) return E_UNEXPECTED;
   model.addClearRect(rect);
   return passOn([&](IDrawDevice* t) { return t->clearRect(rect); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::setDrawAntialiased(bool on) {
+ResultCode RecordDevice::setDrawAntialiased(bool on) try {
   if (!target) return E_UNEXPECTED;
   model.addSetDrawAntialiased(on);
   return passOn([&](IDrawDevice* t) { return t->setDrawAntialiased(on); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::setPenColor(ColorARGB color) {
+ResultCode RecordDevice::setPenColor(ColorARGB color) try {
   if (!target) return E_UNEXPECTED;
   model.addSetPenColor(color);
   return passOn([&](IDrawDevice* t) { return t->setPenColor(color); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::setPenWidth(double width) {
+ResultCode RecordDevice::setPenWidth(double width) try {
   if (!target) return E_UNEXPECTED;
   model.addSetPenWidth(width);
   return passOn([&](IDrawDevice* t) { return t->setPenWidth(width); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::setLineStyle(const LineStyle& style) {
+ResultCode RecordDevice::setLineStyle(const LineStyle& style) try {
   if (!target) return E_UNEXPECTED;
   model.addSetLineStyle(internLineStyle(style));
   return passOn([&](IDrawDevice* t) { return t->setLineStyle(style); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::setBrushColor(ColorARGB color) {
+ResultCode RecordDevice::setBrushColor(ColorARGB color) try {
   if (!target) return E_UNEXPECTED;
   model.addSetBrushColor(color);
   return passOn([&](IDrawDevice* t) { return t->setBrushColor(color); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) {
+ResultCode RecordDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) try {
   if (!target) return E_UNEXPECTED;
   model.addConcatTransformMatrix(m);
   // m applies to points first, then the transform so far.
@@ -217,9 +246,11 @@ ResultCode RecordDevice::concatTransformMatrix(const Geometry::VTransform<double
   transform.dx = t.xx * m.dx + t.xy * m.dy + t.dx;
   transform.dy = t.yx * m.dx + t.yy * m.dy + t.dy;
   return passOn([&](IDrawDevice* device) { return device->concatTransformMatrix(m); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::setClip(const Geometry::VRect<double>& rect) {
+ResultCode RecordDevice::setClip(const Geometry::VRect<double>& rect) try {
   if (!target) return E_UNEXPECTED;
   model.addSetClip(rect);
   // The bounds are those of the first clip that covers anything, in device
@@ -242,42 +273,56 @@ ResultCode RecordDevice::setClip(const Geometry::VRect<double>& rect) {
     bounds = {left, top, right - left, bottom - top};
   }
   return passOn([&](IDrawDevice* t) { return t->setClip(rect); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::saveGlobalState() {
+ResultCode RecordDevice::saveGlobalState() try {
   if (!target) return E_UNEXPECTED;
   model.addSaveGlobalState();
   return passOn([](IDrawDevice* t) { return t->saveGlobalState(); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::restoreGlobalState() {
+ResultCode RecordDevice::restoreGlobalState() try {
   if (!target) return E_UNEXPECTED;
   model.addRestoreGlobalState();
   return passOn([](IDrawDevice* t) { return t->restoreGlobalState(); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-IFastLines* RecordDevice::createFastLines(uint32 lineCount) {
+IFastLines* RecordDevice::createFastLines(uint32 lineCount) try {
   if (!target) return nullptr;
   IFastLines* wrapped = target->createFastLines(lineCount);
   return wrapped ? FastLinesInterlayer::create(wrapped) : nullptr;
+} catch (const std::exception&) {
+  return nullptr;
 }
 
-ResultCode RecordDevice::drawFastLines(IFastLines* lines) {
+ResultCode RecordDevice::drawFastLines(IFastLines* lines) try {
   if (!target) return E_UNEXPECTED;
   model.addDrawFastLines(intern(fastLines, fastLinesPositions, lines));
   return passOn([&](IDrawDevice* t) { return t->drawFastLines(lines); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-IFastRects* RecordDevice::createFastRects(uint32 rectCount) {
+IFastRects* RecordDevice::createFastRects(uint32 rectCount) try {
   if (!target) return nullptr;
   IFastRects* wrapped = target->createFastRects(rectCount);
   return wrapped ? FastRectsInterlayer::create(wrapped) : nullptr;
+} catch (const std::exception&) {
+  return nullptr;
 }
 
-ResultCode RecordDevice::drawFastRects(IFastRects* rects, uint8 drawMode) {
+ResultCode RecordDevice::drawFastRects(IFastRects* rects, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
   model.addDrawFastRects(intern(fastRects, fastRectsPositions, rects), drawMode);
   return passOn([&](IDrawDevice* t) { return t->drawFastRects(rects, drawMode); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::getFontMetrics(IFontFace* font, FontMetrics* out) {
@@ -292,21 +337,25 @@ ResultCode RecordDevice::getStringExtent(IFontFace* font, const char16* text, Ge
   return target ? target->getStringExtent(font, text, out) : E_UNEXPECTED;
 }
 
-ResultCode RecordDevice::fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) {
+ResultCode RecordDevice::fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) try {
   if (!target) return E_UNEXPECTED;
   model.addFillRectWithBitmap(destRect, intern(bitmaps, bitmapPositions, bitmap), alpha);
   return passOnExtension<IDrawDeviceExt1>(
       [&](IDrawDeviceExt1* ext) { return ext->fillRectWithBitmap(destRect, bitmap, alpha); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::setClippingMask(IBitmap* bitmap, const Geometry::VRect<double>& maskTarget,
-                                         IGraphicsPath* path, bool pathEvenOdd) {
+                                         IGraphicsPath* path, bool pathEvenOdd) try {
   if (!target) return E_UNEXPECTED;
   const uint64 pathID = intern(paths, pathPositions, path);
   const uint64 bitmapID = intern(bitmaps, bitmapPositions, bitmap);
   model.addSetClippingMask(bitmapID, maskTarget, pathID, pathEvenOdd);
   return passOnExtension<IDrawDeviceExt1>(
       [&](IDrawDeviceExt1* ext) { return ext->setClippingMask(bitmap, maskTarget, path, pathEvenOdd); });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::getTransformMatrix(Geometry::VTransform<double>& out) {
@@ -325,7 +374,7 @@ ResultCode RecordDevice::drawBitmapExt2(IBitmap* bitmap, double scaleFactor, con
 ResultCode RecordDevice::drawLinearGradient(IGraphicsPath* path, IGradient* gradient,
                                             const Geometry::VPoint<double>& startPoint,
                                             const Geometry::VPoint<double>& endPoint, double opacity,
-                                            const Geometry::VTransform<double>* matrix, uint8 drawMode) {
+                                            const Geometry::VTransform<double>* matrix, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
   const uint64 gradientID = intern(gradients, gradientPositions, gradient);
   const uint64 pathID = intern(paths, pathPositions, path);
@@ -333,12 +382,14 @@ ResultCode RecordDevice::drawLinearGradient(IGraphicsPath* path, IGradient* grad
   return passOnExtension<IDrawDeviceGradient>([&](IDrawDeviceGradient* ext) {
     return ext->drawLinearGradient(path, gradient, startPoint, endPoint, opacity, matrix, drawMode);
   });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::drawRadialGradient(IGraphicsPath* path, IGradient* gradient,
                                             const Geometry::VPoint<double>& centerPoint, double radius,
                                             const Geometry::VPoint<double>& innerPoint, double opacity,
-                                            const Geometry::VTransform<double>* matrix, uint8 drawMode) {
+                                            const Geometry::VTransform<double>* matrix, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
   const uint64 gradientID = intern(gradients, gradientPositions, gradient);
   const uint64 pathID = intern(paths, pathPositions, path);
@@ -346,13 +397,17 @@ ResultCode RecordDevice::drawRadialGradient(IGraphicsPath* path, IGradient* grad
   return passOnExtension<IDrawDeviceGradient>([&](IDrawDeviceGradient* ext) {
     return ext->drawRadialGradient(path, gradient, centerPoint, radius, innerPoint, opacity, matrix, drawMode);
   });
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::fillMesh(const float* coordinates, uint32 floatCount) {
+ResultCode RecordDevice::fillMesh(const float* coordinates, uint32 floatCount) try {
   IPtr<IDrawDeviceMesh> extension = QueryPtr<IDrawDeviceMesh>(target.get());
   if (!extension) return E_NOTIMPL;
   model.addFillMesh(coordinates, floatCount);
   return recordOnly ? S_OK : extension->fillMesh(coordinates, floatCount);
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
 void RecordDevice::addBatchesAndStyles() {
@@ -361,7 +416,7 @@ void RecordDevice::addBatchesAndStyles() {
   for (size_t i = 0; i < lineStyles.size(); ++i) model.addLineStyleDesc(i, lineStyles[i]);
 }
 
-ResultCode RecordDevice::getDrawData(IDrawData* data, FUnknown* context) {
+ResultCode RecordDevice::getDrawData(IDrawData* data, FUnknown* context) try {
   IPtr<IResourceFactory> resources = QueryPtr<IResourceFactory>(context);
   IPtr<IDrawDataPrivate> own = libraryDrawData(data);
   if (!resources || !own) return E_INVALIDARG;
@@ -384,9 +439,11 @@ ResultCode RecordDevice::getDrawData(IDrawData* data, FUnknown* context) {
     index->clear();
   lineStylePositions.clear();
   return S_OK;
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
-ResultCode RecordDevice::writeRecording(IBStream* stream, FUnknown* context) {
+ResultCode RecordDevice::writeRecording(IBStream* stream, FUnknown* context) try {
   IPtr<IResourceFactory> resources = QueryPtr<IResourceFactory>(context);
   if (!stream || !resources || !factory) return E_INVALIDARG;
   IBitmapFactory* bitmapFactory = factory->getBitmapFactory();
@@ -400,6 +457,8 @@ ResultCode RecordDevice::writeRecording(IBStream* stream, FUnknown* context) {
   for (size_t i = 0; i < gradients.size(); ++i) model.addGradient(i, gradients[i].get());
   addBatchesAndStyles();
   return model.save(stream) ? S_OK : E_FAIL;
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
 }  // namespace Graphics

@@ -4,6 +4,7 @@
 #include "graphics/interfaces/batches.h"
 #include "graphics/interfaces/drawdevice.h"
 
+#include <exception>
 #include <new>
 #include <vector>
 
@@ -290,11 +291,13 @@ void Replay::drawClipRects() {
 
 IDrawPlayer* RecordPlayer::create() { return new (std::nothrow) RecordPlayer(); }
 
-ResultCode RecordPlayer::play(IDrawDevice* device, IDrawData* data, uint32 maxCommands, uint32 flags) {
+ResultCode RecordPlayer::play(IDrawDevice* device, IDrawData* data, uint32 maxCommands, uint32 flags) try {
   IPtr<IDrawDataPrivate> own = libraryDrawData(data);
   if (!device || !own) return E_INVALIDARG;
   replay(*device, *own, maxCommands, flags);
   return S_OK;
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
 void RecordPlayer::replay(IDrawDevice& device, IDrawDataPrivate& data, uint32 maxCommands, uint32 flags) {

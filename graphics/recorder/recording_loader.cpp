@@ -9,6 +9,7 @@
 #include "graphics/recorder/draw_data.h"
 #include "graphics/recorder/draw_recorder_factory.h"
 
+#include <exception>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -18,7 +19,7 @@ namespace Graphics {
 
 using namespace Recorder;
 
-IDrawData* DrawRecorderFactory::loadDrawData(IBStream* stream, IFactory* targetFactory, FUnknown* context) {
+IDrawData* DrawRecorderFactory::loadDrawData(IBStream* stream, IFactory* targetFactory, FUnknown* context) try {
   if (!stream || !targetFactory || !context) return nullptr;
   // Loading itself needs nothing from the host's resource factory; it is
   // asked for as for every recorder call that takes a context.
@@ -35,6 +36,8 @@ IDrawData* DrawRecorderFactory::loadDrawData(IBStream* stream, IFactory* targetF
   instantiatePaths(passes);
   instantiateGradients(passes);
   return data.detach();
+} catch (const std::exception&) {
+  return nullptr;
 }
 
 void DrawRecorderFactory::instantiateBitmaps(InstantiationContext& context) {

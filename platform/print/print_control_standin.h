@@ -1,5 +1,6 @@
 // Where the system has no Direct2D print control (CreatePrintControl answers
-// E_NOTIMPL), this one serves: it keeps the pages it is given, their size
+// E_NOTIMPL or E_NOINTERFACE without having asked the host's job anything),
+// this one serves: it keeps the pages it is given, their size
 // and command list, instead of adding them to a print job.
 #pragma once
 

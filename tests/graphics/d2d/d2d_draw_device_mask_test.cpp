@@ -149,3 +149,17 @@ TEST_F(D2DDrawDeviceTest, MaskOfAnEmptyPathTakesNoBoundsOfIt) {
   EXPECT_EQ(target->count("PushLayer"), target->count("PopLayer"));
   plain->release();
 }
+
+TEST_F(D2DMaskRestoreTest, AClipInALaterPassDropsTheMaskTheEndOfTheLastPassPopped) {
+  ASSERT_EQ(S_OK, setMask());
+  EXPECT_EQ(S_OK, device->endDraw());
+  device->beginDraw();
+  recorded()->calls.clear();
+  ASSERT_EQ(S_OK, device->setClip(Rect{0, 0, 5, 5}));
+  ASSERT_EQ(S_OK, device->saveGlobalState());
+  ASSERT_EQ(S_OK, device->restoreGlobalState());
+  // The restore brings back the host's clip, not the old mask.
+  EXPECT_EQ(0, recorded()->count("PushLayer"));
+  EXPECT_EQ(2, recorded()->count("PushAxisAlignedClip"));
+  EXPECT_EQ(S_OK, device->endDraw());
+}

@@ -1,4 +1,6 @@
 #include "graphics/d2d/d2d_path_geometry.h"
+#include "graphics/d2d/dw_font_face.h"
+#include "graphics/d2d/dw_font_family.h"
 
 #include "graphics/interfaces/drawlith.h"
 #include "graphics/interfaces/factory.h"
@@ -109,5 +111,60 @@ TEST_F(D2DPathTextTest, TextWithoutOutlinesHasNoBounds) {
     Geometry::VRect<double> bounds{1, 2, 3, 4};
     EXPECT_EQ(S_FALSE, path->getBounds(bounds));
     EXPECT_EQ((Geometry::VRect<double>{1, 2, 3, 4}), bounds);
+  }
+}
+
+namespace {
+
+// A face that keeps a reference to the last layout it made, so that the test
+// can see whether the path let go of its own.
+class LayoutKeepingFace : public DWFontFace {
+ public:
+  using DWFontFace::DWFontFace;
+  ~LayoutKeepingFace() override {
+    if (made) made->Release();
+  }
+  IDWriteTextLayout* createTextLayout(const char16* text, const Geometry::VSize<double>* box) override {
+    IDWriteTextLayout* layout = DWFontFace::createTextLayout(text, box);
+    if (layout) {
+      if (made) made->Release();
+      made = layout;
+      made->AddRef();
+    }
+    return layout;
+  }
+  IDWriteTextLayout* made = nullptr;
+};
+
+// The count a COM object has besides the one this call adds and takes back.
+ULONG comReferences(IUnknown* object) {
+  object->AddRef();
+  return object->Release();
+}
+
+}  // namespace
+
+TEST_F(D2DPathTextTest, APathsGeometryAndTheTextLayoutGoWithThePath) {
+  IPtr<IFactory2> d2dFactory(static_cast<IFactory2*>(createGraphicsFactory2(fuidData(IFactory2::iid), "D2D")));
+  ASSERT_TRUE(d2dFactory);
+  IPtr<IFontFace> plain = face(L"Liberation Sans", 20);
+  ASSERT_TRUE(plain);
+  IPtr<LayoutKeepingFace> font(new LayoutKeepingFace(factory.Get(),
+                                                     static_cast<DWFontFamiliy*>(family(L"Liberation Sans")),
+                                                     native(plain.get())->getTextFormat(), 0));
+
+  IPtr<IGraphicsPath> empty(d2dFactory->createGraphicsPath());
+  IPtr<IGraphicsPath> text(d2dFactory->createTextPath(L"Hi", static_cast<IFontFace*>(font.get())));
+  ASSERT_TRUE(empty && text);
+  ASSERT_NE(nullptr, font->made);
+  // The face's reference is the only one left once the path is made.
+  EXPECT_EQ(1u, comReferences(font->made));
+
+  for (IPtr<IGraphicsPath>* path : {&empty, &text}) {
+    ID2D1PathGeometry* geometry = QueryPtr<D2DPathGeometry>(path->get())->getGeometry();
+    ASSERT_NE(nullptr, geometry);
+    geometry->AddRef();
+    path->reset();
+    EXPECT_EQ(0u, geometry->Release());
   }
 }

@@ -1,6 +1,7 @@
 #include "tests/graphics/d2d/draw_device_fixture.h"
 
 #include "graphics/interfaces/drawlith.h"
+#include "platform/com_adopt.h"
 
 #include <cstring>
 
@@ -71,7 +72,7 @@ Graphics::IPermanentDrawDevice* D2DDrawDeviceTest::beginRecordedDevice(DibSurfac
   if (FAILED(d2dFactory->CreateDCRenderTarget(&properties, &dcTarget))) return nullptr;
   RECT area{0, 0, s.width, s.height};
   if (FAILED(dcTarget->BindDC(s.dc(), &area))) return nullptr;
-  recording.Attach(new RecordingRenderTarget(dcTarget.Get()));
+  recording = adoptCom(new RecordingRenderTarget(dcTarget.Get()));
   auto* device = static_cast<Graphics::IPermanentDrawDevice*>(
       Graphics::D2DDrawDevice::createForRenderTarget(recording.Get()));
   if (!device) return nullptr;

@@ -1,6 +1,7 @@
 #include "graphics/d2d/gpu_context.h"
 
 #include "tests/support/wine_detect.h"
+#include "platform/com_adopt.h"
 
 #include <gtest/gtest.h>
 
@@ -142,7 +143,7 @@ TEST(GpuContext, SwapChainForAHiddenWindowHasTheWindowDescription) {
   ASSERT_NE(nullptr, window.handle);
 
   ComPtr<IDXGISwapChain1> swapChain;
-  swapChain.Attach(context->createSwapChainForHwnd(window.handle));
+  swapChain = adoptCom(context->createSwapChainForHwnd(window.handle));
   ASSERT_NE(nullptr, swapChain);
   DXGI_SWAP_CHAIN_DESC1 desc{};
   ASSERT_EQ(S_OK, swapChain->GetDesc1(&desc));
@@ -172,7 +173,7 @@ TEST(GpuContext, CompositionSwapChainHasTheGivenSizeAndPremultipliedBuffers) {
   std::unique_ptr<GpuContext> context = GpuContext::create();
   ASSERT_NE(nullptr, context);
   ComPtr<IDXGISwapChain1> swapChain;
-  swapChain.Attach(context->createSwapChainForComposition(300, 200));
+  swapChain = adoptCom(context->createSwapChainForComposition(300, 200));
   ASSERT_NE(nullptr, swapChain);
   DXGI_SWAP_CHAIN_DESC1 desc{};
   ASSERT_EQ(S_OK, swapChain->GetDesc1(&desc));
@@ -221,7 +222,7 @@ TEST(GpuContext, RebuiltDevicesKeepTheFactoriesAndTheAdapter) {
 
   HiddenWindow window(32, 32);
   ComPtr<IDXGISwapChain1> swapChain;
-  swapChain.Attach(context->createSwapChainForHwnd(window.handle));
+  swapChain = adoptCom(context->createSwapChainForHwnd(window.handle));
   ASSERT_NE(nullptr, swapChain);
   ComPtr<ID3D11Device> device;
   ASSERT_EQ(S_OK, swapChain->GetDevice(IID_PPV_ARGS(&device)));

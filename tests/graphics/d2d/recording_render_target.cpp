@@ -1,4 +1,5 @@
 #include "tests/graphics/d2d/recording_render_target.h"
+#include "platform/com_adopt.h"
 
 #include <algorithm>
 
@@ -87,7 +88,7 @@ HRESULT RecordingRenderTarget::CreateMesh(ID2D1Mesh** mesh) {
   Microsoft::WRL::ComPtr<ID2D1Factory> factory;
   inner->GetFactory(&factory);
   Microsoft::WRL::ComPtr<RecordingMesh> made;
-  made.Attach(new RecordingMesh(factory.Get()));
+  made = adoptCom(new RecordingMesh(factory.Get()));
   meshes.push_back(made);
   *mesh = made.Detach();
   return S_OK;

@@ -4,10 +4,7 @@
 #include "toolkits/reflection/traversal.h"
 #include "tests/support/source_data.h"
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 namespace Malvor {
@@ -68,37 +65,5 @@ std::string dataFile(const std::string& name) {
   return ::Malvor::TestSupport::readDataFile("tests/graphics/recorder/data/" + name);
 }
 
-namespace {
-std::atomic<int64> liveBlocks{0};
-
-void* allocate(size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (p) ++liveBlocks;
-  return p;
-}
-void release(void* p) {
-  if (!p) return;
-  --liveBlocks;
-  std::free(p);
-}
-}  // namespace
-
-int64 liveHeapBlocks() { return liveBlocks.load(); }
-
 }  // namespace TestSupport
 }  // namespace Malvor
-
-// The program's operator new and delete, counting live blocks.
-void* operator new(size_t size) {
-  if (void* p = Malvor::TestSupport::allocate(size)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return Malvor::TestSupport::allocate(size); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return Malvor::TestSupport::allocate(size); }
-void operator delete(void* p) noexcept { Malvor::TestSupport::release(p); }
-void operator delete[](void* p) noexcept { Malvor::TestSupport::release(p); }
-void operator delete(void* p, size_t) noexcept { Malvor::TestSupport::release(p); }
-void operator delete[](void* p, size_t) noexcept { Malvor::TestSupport::release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { Malvor::TestSupport::release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { Malvor::TestSupport::release(p); }

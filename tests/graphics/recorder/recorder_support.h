@@ -5,6 +5,7 @@
 
 #include "foundation/memorystream.h"
 #include "graphics/recorder/document.h"
+#include "tests/support/heap_control.h"
 
 #include <string>
 
@@ -20,10 +21,6 @@ bool treesEqual(const Graphics::Recorder::Object& a, const Graphics::Recorder::O
 
 // The bytes of tests/graphics/recorder/data/<name>; empty when missing.
 std::string dataFile(const std::string& name);
-
-// The number of blocks allocated through operator new and not yet freed,
-// counted over the whole program.
-int64 liveHeapBlocks();
 
 }  // namespace TestSupport
 }  // namespace Malvor
