@@ -5,7 +5,7 @@
 #include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/font.h"
 #include "graphics/interfaces/gradient.h"
-#include "graphics/interfaces/ifactory.h"
+#include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/oldcompat.h"
 #include "graphics/interfaces/path.h"
 #include "graphics/interfaces/bitmapfactory.h"
