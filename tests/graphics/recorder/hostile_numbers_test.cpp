@@ -112,6 +112,8 @@ const Case kCases[] = {
        return lines ? lines->addLine({0, 0}, {1e20, 0}) : S_FALSE;
      },
      E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    // GDI+ cuts a dashed line into a piece per dash.
+    {"dash length 1e-30", dashes(1e-30), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
     {"ellipse beyond int32 after a sound transform",
      [](IDrawDevice* d, IFactory2*) {
        d->saveGlobalState();
