@@ -8,6 +8,16 @@ namespace Graphics {
 
 bool isGdiNumber(double v) { return std::fabs(v) <= 2147483647.0; }
 
+namespace {
+
+// GDI+ cuts a dashed line into one piece per dash: dashes shorter than this
+// would make a number of pieces without bound.
+constexpr double kShortestDash = 1.0 / 16;
+
+bool isDashLength(double v) { return v == 0 || (v >= kShortestDash && isGdiNumber(v)); }
+
+}  // namespace
+
 bool isGdiTransform(const Geometry::VTransform<double>& t) {
   return isGdiNumber(t.xx) && isGdiNumber(t.xy) && isGdiNumber(t.yx) && isGdiNumber(t.yy) &&
          isGdiNumber(t.dx) && isGdiNumber(t.dy);
@@ -43,7 +53,7 @@ bool isGdiLineStyle(const LineStyle& style) {
   if (!isGdiNumber(style.miterLimit) || !isGdiNumber(style.dashOffset)) return false;
   const uint32 used = std::min<uint32>(style.dashCount, LineStyle::kMaxDashes);
   for (uint32 i = 0; i < used; ++i)
-    if (!(style.dashLengths[i] >= 0) || !isGdiNumber(style.dashLengths[i])) return false;
+    if (!isDashLength(style.dashLengths[i])) return false;
   return true;
 }
 

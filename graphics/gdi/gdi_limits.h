@@ -27,8 +27,8 @@ bool isFiniteGdiPoint(const Geometry::VPoint<double>& p, const Geometry::VTransf
 bool isFiniteGdiRect(const Geometry::VRect<double>& r, const Geometry::VTransform<double>& t);
 // A pen width from 0 up to the int32 range.
 bool isGdiPenWidth(double width);
-// Miter limit, dash offset and the used dash lengths are such numbers; no
-// dash length is negative.
+// Miter limit, dash offset and the used dash lengths are such numbers; each
+// dash length is 0 or at least 1/16.
 bool isGdiLineStyle(const LineStyle& style);
 
 }  // namespace Graphics

@@ -315,10 +315,13 @@ ResultCode GdiPlusDrawDevice::setPenWidth(double width) {
 void GdiPlusDrawDevice::applyDashes() {
   REAL width = 1.0f;
   pen.track(GdipGetPenWidth(pen.get(), &width));
-  // A pen without width still inks one pixel.
-  const double unit = width > 0 ? double(width) : 1.0;
-  pen.track(GdipSetPenDashOffset(pen.get(), REAL(lineStyle.dashOffset / unit)));
+  // A pen without width still inks one pixel; so does one so thin that the
+  // dashes in its widths would leave the range GDI+ is given numbers in.
   const uint32 dashes = std::min<uint32>(lineStyle.dashCount, LineStyle::kMaxDashes);
+  bool inWidths = width > 0 && isGdiPlusNumber(lineStyle.dashOffset / width);
+  for (uint32 i = 0; i < dashes && inWidths; ++i) inWidths = isGdiPlusNumber(lineStyle.dashLengths[i] / width);
+  const double unit = inWidths ? double(width) : 1.0;
+  pen.track(GdipSetPenDashOffset(pen.get(), REAL(lineStyle.dashOffset / unit)));
   if (dashes == 0) {
     pen.track(GdipSetPenDashStyle(pen.get(), DashStyleSolid));
     return;

@@ -8,6 +8,16 @@ namespace Graphics {
 
 bool isGdiPlusNumber(double v) { return std::fabs(v) <= 2147483647.0; }
 
+namespace {
+
+// GDI+ cuts a dashed line into one piece per dash: dashes shorter than this
+// would make a number of pieces without bound.
+constexpr double kShortestDash = 1.0 / 16;
+
+bool isDashLength(double v) { return v == 0 || (v >= kShortestDash && isGdiPlusNumber(v)); }
+
+}  // namespace
+
 bool isGdiPlusTransform(const Geometry::VTransform<double>& t) {
   return isGdiPlusNumber(t.xx) && isGdiPlusNumber(t.xy) && isGdiPlusNumber(t.yx) && isGdiPlusNumber(t.yy) &&
          isGdiPlusNumber(t.dx) && isGdiPlusNumber(t.dy);
@@ -31,7 +41,7 @@ bool isGdiPlusLineStyle(const LineStyle& style) {
   if (!isGdiPlusNumber(style.miterLimit) || !isGdiPlusNumber(style.dashOffset)) return false;
   const uint32 used = std::min<uint32>(style.dashCount, LineStyle::kMaxDashes);
   for (uint32 i = 0; i < used; ++i)
-    if (!(style.dashLengths[i] >= 0) || !isGdiPlusNumber(style.dashLengths[i])) return false;
+    if (!isDashLength(style.dashLengths[i])) return false;
   return true;
 }
 

@@ -22,8 +22,8 @@ bool isGdiPlusPoint(const Geometry::VPoint<double>& p, const Geometry::VTransfor
 bool isGdiPlusRect(const Geometry::VRect<double>& r, const Geometry::VTransform<double>& t);
 // A pen width from 0 up to the int32 range.
 bool isGdiPlusPenWidth(double width);
-// Miter limit, dash offset and the used dash lengths are such numbers; no
-// dash length is negative.
+// Miter limit, dash offset and the used dash lengths are such numbers; each
+// dash length is 0 or at least 1/16.
 bool isGdiPlusLineStyle(const LineStyle& style);
 
 }  // namespace Graphics

@@ -27,7 +27,9 @@
 //   transform or drawPath's matrix), for the six entries of a transform
 //   after concatenation and of drawPath's matrix, for pen widths, miter
 //   limits, dash offsets and dash lengths, opacities, gradient points and
-//   radii. Pen widths and dash lengths below 0 are refused on every device.
+//   radii. Pen widths and dash lengths below 0 are refused on every device;
+//   on GDI and GDI+ so are dash lengths between 0 and 1/16 (GDI+ cuts a
+//   dashed line into one piece per dash).
 //   Where a device limits the shape to the device range itself, any finite
 //   value is drawn: the rectangles of the GDI and GDI+ devices (under a
 //   transform without rotation or shear on GDI+), and the lines the GDI

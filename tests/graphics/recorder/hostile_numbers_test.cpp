@@ -112,6 +112,17 @@ const Case kCases[] = {
        return lines ? lines->addLine({0, 0}, {1e20, 0}) : S_FALSE;
      },
      E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    // GDI+ cuts a dashed line into a piece per dash.
+    {"dash length 1e-30", dashes(1e-30), E_INVALIDARG, E_INVALIDARG, kAnyAnswer},
+    // Dashes measured in widths of so thin a pen leave the float range.
+    {"dashes on a pen 1e-39 wide",
+     [](IDrawDevice* d, IFactory2* f) {
+       d->setPenWidth(1e-39);
+       dashes(1)(d, f);
+       d->drawLine({0, 50}, {90, 50});
+       return d->drawEllipse({0, 0, 90, 60}, kDrawFrame);
+     },
+     kAnyAnswer, kAnyAnswer, kAnyAnswer},
     {"ellipse beyond int32 after a sound transform",
      [](IDrawDevice* d, IFactory2*) {
        d->saveGlobalState();
