@@ -1,4 +1,4 @@
-#include "graphics/d2d/direct_composition_surface.h"
+#include "graphics/dcomp/direct_composition_surface.h"
 
 #include "graphics/color/texture_dxgi_bitmap_impl.h"
 #include "graphics/d2d/d2d_draw_device.h"

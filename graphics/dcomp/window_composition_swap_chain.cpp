@@ -1,4 +1,6 @@
-#include "graphics/d2d/composition_swap_chain.h"
+#include "graphics/dcomp/window_composition_swap_chain.h"
+
+#include "graphics/d2d/lost_device_retry.h"
 
 #include <algorithm>
 #include <new>
@@ -6,14 +8,6 @@
 
 namespace Malvor {
 namespace Graphics {
-
-namespace {
-
-bool isDeviceLoss(HRESULT hr) {
-  return hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET;
-}
-
-}  // namespace
 
 CompositionSwapChain::~CompositionSwapChain() {
   visual.Reset();
@@ -84,7 +78,7 @@ ResultCode CompositionSwapChain::draw(IWindowSwapChainPaintCallback* callback, I
     parameters.pDirtyRects = rects.data();
   }
   HRESULT hr = present1(1, parameters);
-  if (isDeviceLoss(hr)) {
+  if (isLostDevice(hr)) {
     recoverAndAttach();
     return S_FALSE;
   }
@@ -95,7 +89,7 @@ ResultCode CompositionSwapChain::draw(IWindowSwapChainPaintCallback* callback, I
 
   IDCompositionDevice* device = context->dcompDevice();
   HRESULT committed = device ? device->Commit() : E_FAIL;
-  if (isDeviceLoss(committed)) {
+  if (isLostDevice(committed)) {
     recoverAndAttach();
     return S_FALSE;
   }

@@ -2,7 +2,7 @@
 // window without a redirection bitmap.
 #pragma once
 
-#include "graphics/d2d/swap_chain_base.h"
+#include "graphics/dcomp/window_swap_chain_base.h"
 
 #include <dcomp.h>
 

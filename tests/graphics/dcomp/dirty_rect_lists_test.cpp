@@ -1,4 +1,4 @@
-#include "graphics/d2d/dirty_rect_lists.h"
+#include "graphics/dcomp/dirty_rect_lists.h"
 
 #include <gtest/gtest.h>
 

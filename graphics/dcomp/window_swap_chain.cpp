@@ -1,6 +1,7 @@
-#include "graphics/d2d/swap_chain.h"
+#include "graphics/dcomp/window_swap_chain.h"
 
-#include "graphics/d2d/composition_swap_chain.h"
+#include "graphics/d2d/lost_device_retry.h"
+#include "graphics/dcomp/window_composition_swap_chain.h"
 
 #include <cmath>
 #include <new>
@@ -39,7 +40,7 @@ ResultCode SwapChain::draw(IWindowSwapChainPaintCallback* callback, IDirtyRectLi
   }
   HRESULT hr = present1(0, parameters);
   fullRedraw = false;
-  if (hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_RESET) recover();
+  if (isLostDevice(hr)) recover();
   return FAILED(hr) ? S_FALSE : S_OK;
 }
 
@@ -90,8 +91,8 @@ ResultCode SwapChain::scroll(IWindowSwapChainPaintCallback* callback, const Geom
   parameters.pScrollRect = &scrollRect;
   parameters.pScrollOffset = &offset;
   HRESULT hr = present1(0, parameters);
-  if (hr == DXGI_ERROR_DEVICE_REMOVED || hr == DXGI_ERROR_DEVICE_HUNG || hr == DXGI_ERROR_DEVICE_RESET ||
-      hr == DXGI_ERROR_DRIVER_INTERNAL_ERROR)
+  // A scrolled present also recovers from a hung device and a driver error.
+  if (isLostDevice(hr) || hr == DXGI_ERROR_DEVICE_HUNG || hr == DXGI_ERROR_DRIVER_INTERNAL_ERROR)
     recover();
   return FAILED(hr) ? S_FALSE : S_OK;
 }

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "foundation/funknown.h"
-#include "graphics/d2d/dirty_rect_lists.h"
+#include "graphics/dcomp/dirty_rect_lists.h"
 #include "graphics/d2d/gpu_context.h"
 #include "graphics/interfaces/drawdevice.h"
 #include "graphics/interfaces/presentation.h"

@@ -1,4 +1,4 @@
-#include "graphics/d2d/swap_chain_base.h"
+#include "graphics/dcomp/window_swap_chain_base.h"
 
 #include "graphics/d2d/d2d_draw_device.h"
 #include "platform/com_adopt.h"

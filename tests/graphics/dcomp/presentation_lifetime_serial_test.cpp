@@ -4,10 +4,10 @@
 // the window swap chains, composition surfaces and composition swap chains it
 // made. A composition window swap chain shows its new swap chain after a lost
 // device.
-#include "graphics/d2d/composition_swap_chain.h"
+#include "graphics/dcomp/window_composition_swap_chain.h"
 #include "graphics/d2d/d2d_factory.h"
-#include "graphics/d2d/dirty_rect_lists.h"
-#include "graphics/d2d/swap_chain.h"
+#include "graphics/dcomp/dirty_rect_lists.h"
+#include "graphics/dcomp/window_swap_chain.h"
 #include "graphics/interfaces/drawlith.h"
 #include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/graphicstypes.h"

@@ -2,7 +2,7 @@
 // scroll rectangles.
 #pragma once
 
-#include "graphics/d2d/swap_chain_base.h"
+#include "graphics/dcomp/window_swap_chain_base.h"
 
 namespace Malvor {
 namespace Graphics {

@@ -1,8 +1,8 @@
 // Window swap chains for windows without a redirection bitmap: composed
 // through a visual of the window.
 #include "graphics/d2d/d2d_factory.h"
-#include "graphics/d2d/dirty_rect_lists.h"
-#include "graphics/d2d/swap_chain_base.h"
+#include "graphics/dcomp/dirty_rect_lists.h"
+#include "graphics/dcomp/window_swap_chain_base.h"
 #include "graphics/interfaces/factory.h"
 #include "graphics/interfaces/graphicstypes.h"
 #include "graphics/interfaces/presentation.h"
