@@ -1,5 +1,6 @@
 #include "graphics/d2d/wic_bitmap.h"
 
+#include "graphics/d2d/d2d_conversions.h"
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_native_interfaces.h"
 #include "graphics/d2d/screen_dc.h"
@@ -17,10 +18,6 @@ namespace Graphics {
 using Microsoft::WRL::ComPtr;
 
 namespace {
-
-D2D1_RECT_F toD2DRect(const Geometry::VRect<double>& r) {
-  return D2D1::RectF(float(r.x), float(r.y), float(r.x + r.width), float(r.y + r.height));
-}
 
 // A new WIC bitmap that holds the pixels of source in the given format, or
 // null.

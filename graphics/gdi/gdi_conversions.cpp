@@ -8,13 +8,6 @@
 namespace Malvor {
 namespace Graphics {
 
-int32 truncToInt(double v) {
-  if (!(v == v)) return 0;
-  if (v >= 2147483647.0) return INT32_MAX;
-  if (v <= -2147483648.0) return INT32_MIN;
-  return int32(v);
-}
-
 POINT toPOINT(const Geometry::VPoint<double>& p) { return {truncToInt(p.x), truncToInt(p.y)}; }
 
 RECT toRECT(const Geometry::VRect<double>& r) {

@@ -2,21 +2,20 @@
 // records, and the limits that keep coordinates inside what GDI handles.
 #pragma once
 
+#include "graphics/common/int_conversions.h"
 #include "graphics/interfaces/geometry.h"
 #include "graphics/interfaces/graphicstypes.h"
 
 namespace Malvor {
 namespace Graphics {
 
-// Truncation toward zero, held inside the int32 range (NaN gives 0) so that
-// huge coordinates stay defined.
-int32 truncToInt(double v);
-
 POINT toPOINT(const Geometry::VPoint<double>& p);
 // {trunc(x), trunc(y), trunc(x + width), trunc(y + height)}.
 RECT toRECT(const Geometry::VRect<double>& r);
 // 0xAARRGGBB to 0x00BBGGRR; the alpha is dropped.
 COLORREF toCOLORREF(uint32 argb);
+// The alpha byte of 0xAARRGGBB.
+inline uint32 alphaOf(ColorARGB color) { return color >> 24; }
 
 // The truncated rectangle limited to the square lo..hi; a rectangle outside
 // it keeps no width or height.

@@ -19,8 +19,6 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
-uint32 alphaOf(ColorARGB color) { return color >> 24; }
-
 bool isUnclipped(const Geometry::VRect<double>& clip) { return clip.width == 0 && clip.height == 0; }
 
 // The part of clip inside limit. Nothing left keeps a height, so that it is

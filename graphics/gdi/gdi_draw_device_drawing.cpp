@@ -21,8 +21,6 @@ namespace {
 
 constexpr int32 kFillTileSize = 16;
 
-uint32 alphaOf(ColorARGB color) { return color >> 24; }
-
 // NaN draws nothing.
 double clampAlpha(double alpha) {
   if (!(alpha > 0)) return 0;

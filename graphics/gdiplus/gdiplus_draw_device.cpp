@@ -235,7 +235,7 @@ ResultCode GdiPlusDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<
       !isGdiPlusRect({destPoint.x, destPoint.y, sourceRect.width, sourceRect.height}, transform))
     return E_INVALIDARG;
   Rect source = toRect(sourceRect);
-  Rect dest(truncateToInt(destPoint.x), truncateToInt(destPoint.y), source.Width, source.Height);
+  Rect dest(truncToInt(destPoint.x), truncToInt(destPoint.y), source.Width, source.Height);
   drawImageWithAlpha(image, source, dest, alpha);
   return S_OK;
 }
@@ -247,7 +247,7 @@ ResultCode GdiPlusDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Geometr
   if (!std::isfinite(alpha) || !isGdiPlusRect(destRect, transform)) return E_INVALIDARG;
   REAL width = 0, height = 0;
   drawing->track(GdipGetImageDimension(image, &width, &height));
-  Rect source(0, 0, truncateToInt(width), truncateToInt(height));
+  Rect source(0, 0, truncToInt(width), truncToInt(height));
   Rect dest = toRect(destRect);
   // Enlarged, GDI+ blends the outer pixels with what lies beyond the
   // edge: the edge pixels are left out, where at least one stays inside.
@@ -305,7 +305,7 @@ ResultCode GdiPlusDrawDevice::setPenColor(ColorARGB color) {
 
 ResultCode GdiPlusDrawDevice::setPenWidth(double width) {
   if (!isGdiPlusPenWidth(width)) return E_INVALIDARG;
-  penWidth = truncateToInt(width);
+  penWidth = truncToInt(width);
   pen.track(GdipSetPenWidth(pen.get(), REAL(width)));
   if (lineStyle.dashCount > 0) applyDashes();
   pen.track(GdipSetPenMode(pen.get(), PenAlignmentCenter));

@@ -93,16 +93,9 @@ RectF snapRectOrigin(const Geometry::VRect<double>& rect) {
   return RectF(REAL(std::floor(rect.x)), REAL(std::floor(rect.y)), REAL(rect.width), REAL(rect.height));
 }
 
-int32 truncateToInt(double value) {
-  if (!(value == value)) return 0;
-  if (value >= 2147483647.0) return INT32_MAX;
-  if (value <= -2147483648.0) return INT32_MIN;
-  return int32(value);
-}
-
 Gdiplus::Rect toRect(const Geometry::VRect<double>& rect) {
-  return Gdiplus::Rect(truncateToInt(rect.x), truncateToInt(rect.y), truncateToInt(rect.width),
-                       truncateToInt(rect.height));
+  return Gdiplus::Rect(truncToInt(rect.x), truncToInt(rect.y), truncToInt(rect.width),
+                       truncToInt(rect.height));
 }
 
 GpPointF toPointF(const Geometry::VPoint<double>& point) { return GpPointF(REAL(point.x), REAL(point.y)); }

@@ -3,6 +3,7 @@
 // the conversions between the interface's doubles and GDI+'s floats.
 #pragma once
 
+#include "graphics/common/int_conversions.h"
 #include "graphics/interfaces/geometry.h"
 
 #include "foundation/ftypes.h"
@@ -39,8 +40,6 @@ Gdiplus::RectF limitRect(const Geometry::VRect<double>& rect, const Geometry::VT
 // Aliased ellipses: origin floored, size unchanged.
 Gdiplus::RectF snapRectOrigin(const Geometry::VRect<double>& rect);
 
-// Truncation to an integer, saturated at the int32 range (NaN gives 0).
-int32 truncateToInt(double value);
 // Truncation of each field to integers.
 Gdiplus::Rect toRect(const Geometry::VRect<double>& rect);
 Gdiplus::GpPointF toPointF(const Geometry::VPoint<double>& point);
