@@ -220,6 +220,19 @@ void D2DDrawDevice::popMask() {
   flags &= ~kMaskPushed;
 }
 
+void D2DDrawDevice::pushMaskLayer(const State& state, const Geometry::VRect<double>& bounds) {
+  D2D1_LAYER_PARAMETERS layer{};
+  layer.contentBounds = toD2DRect(bounds);
+  layer.geometricMask = state.maskGeometry.Get();
+  layer.maskAntialiasMode = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
+  layer.maskTransform = toD2DMatrix(Geometry::VTransform<double>());
+  layer.opacity = 1.0f;
+  layer.opacityBrush = state.maskBrush.Get();
+  layer.layerOptions = D2D1_LAYER_OPTIONS_NONE;
+  renderTarget->PushLayer(&layer, maskLayer.Get());
+  flags |= kMaskPushed;
+}
+
 void D2DDrawDevice::popClip() {
   if (!(flags & kClipPushed)) return;
   renderTarget->PopAxisAlignedClip();
@@ -288,16 +301,7 @@ ResultCode D2DDrawDevice::restoreGlobalState() {
     if (maskLayer) {
       D2D1_MATRIX_3X2_F maskMatrix = toD2DMatrix(state.maskTransform);
       renderTarget->SetTransform(&maskMatrix);
-      D2D1_LAYER_PARAMETERS layer{};
-      layer.contentBounds = toD2DRect(state.clip);
-      layer.geometricMask = state.maskGeometry.Get();
-      layer.maskAntialiasMode = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
-      layer.maskTransform = toD2DMatrix(Geometry::VTransform<double>());
-      layer.opacity = 1.0f;
-      layer.opacityBrush = state.maskBrush.Get();
-      layer.layerOptions = D2D1_LAYER_OPTIONS_NONE;
-      renderTarget->PushLayer(&layer, maskLayer.Get());
-      flags |= kMaskPushed;
+      pushMaskLayer(state, state.clip);
     }
   } else {
     flags &= ~kMaskPushed;

@@ -273,6 +273,9 @@ class D2DDrawDevice
   void pushTargetClip(const Geometry::VRect<double>& rect);
   void popClip();
   void popMask();
+  // Pushes the level's mask (its geometry and bitmap brush) as a layer over
+  // bounds in the user space of the transform in force.
+  void pushMaskLayer(const State& state, const Geometry::VRect<double>& bounds);
   void applyAntialiasing(bool on);
 
   // Paints a path with a gradient brush made by makeBrush from the brush

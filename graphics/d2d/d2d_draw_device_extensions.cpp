@@ -66,20 +66,11 @@ ResultCode D2DDrawDevice::setClippingMask(IBitmap* bitmap, const Geometry::VRect
     state.maskGeometry = geometry;
     if (bounds.width == 0 && bounds.height == 0) path->getBounds(bounds);
   }
-  D2D1_LAYER_PARAMETERS layer{};
-  layer.contentBounds = toD2DRect(bounds);
-  layer.geometricMask = state.maskGeometry.Get();
-  layer.maskAntialiasMode = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
-  layer.maskTransform = toD2DMatrix(Geometry::VTransform<double>());
-  layer.opacity = 1.0f;
-  layer.opacityBrush = state.maskBrush.Get();
-  layer.layerOptions = D2D1_LAYER_OPTIONS_NONE;
-  renderTarget->PushLayer(&layer, maskLayer.Get());
+  pushMaskLayer(state, bounds);
   // The bounds are in the user space of this moment: a restore pushes the
   // mask again under the same transform.
   state.clip = bounds;
   state.maskTransform = state.transform;
-  flags |= kMaskPushed;
   return S_OK;
 }
 
