@@ -43,52 +43,10 @@ class GDIInterOpDrawDevice : public FUnknownImpl::ImplementsImpl<D2DDrawDevice, 
   // IGDIInterOpDrawDevice
   HDC getDC() override;
 
-  // Every slot that reaches the render target gives the context back first.
-  ResultCode drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) override;
-  ResultCode drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) override;
-  ResultCode drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) override;
-  ResultCode drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) override;
-  ResultCode drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font, ColorARGB color,
-                        uint32 alignment) override;
-  ResultCode drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
-                        const Geometry::VPoint<double>& destPoint, double alpha) override;
-  ResultCode drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect, double alpha) override;
-  ResultCode clearRect(const Geometry::VRect<double>& rect) override;
-  ResultCode setDrawAntialiased(bool on) override;
-  ResultCode setPenColor(ColorARGB color) override;
-  ResultCode setBrushColor(ColorARGB color) override;
-  ResultCode concatTransformMatrix(const Geometry::VTransform<double>& matrix) override;
-  ResultCode setClip(const Geometry::VRect<double>& rect) override;
-  ResultCode saveGlobalState() override;
-  ResultCode restoreGlobalState() override;
-  ResultCode drawFastLines(IFastLines* lines) override;
-  void beginDraw() override;
-  ResultCode endDraw() override;
-  ResultCode resize(const Geometry::VSize<double>& size) override;
-  ResultCode scroll(const Geometry::VRect<double>& area, int32 dx, int32 dy) override;
-  ResultCode fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) override;
-  ResultCode setClippingMask(IBitmap* bitmap, const Geometry::VRect<double>& target, IGraphicsPath* path,
-                             bool pathEvenOdd) override;
-  ResultCode drawBitmapExt2(IBitmap* bitmap, double scaleFactor, const Geometry::VRect<double>& sourceRect,
-                            const Geometry::VPoint<double>& destPoint, double alpha) override;
-  ResultCode drawLinearGradient(IGraphicsPath* path, IGradient* gradient, const Geometry::VPoint<double>& startPoint,
-                                const Geometry::VPoint<double>& endPoint, double opacity,
-                                const Geometry::VTransform<double>* matrix, uint8 drawMode) override;
-  ResultCode drawRadialGradient(IGraphicsPath* path, IGradient* gradient,
-                                const Geometry::VPoint<double>& centerPoint, double radius,
-                                const Geometry::VPoint<double>& innerPoint, double opacity,
-                                const Geometry::VTransform<double>* matrix, uint8 drawMode) override;
-  ResultCode drawText(const char16* text, const Geometry::VPoint<double>& position, IFontFace* font,
-                      ColorARGB color) override;
-  ResultCode fillMesh(const float* coordinates, uint32 count) override;
-  ResultCode drawTexture(ITexture* texture, const Geometry::VRect<double>& sourceRect,
-                         const Geometry::VRect<double>& destRect, double alpha, TextureReleaseCallback callback,
-                         void* userData) override;
-  ResultCode drawOneTimePath(const OneTimePath* path) override;
-
  protected:
   GDIInterOpDrawDevice() = default;
   ~GDIInterOpDrawDevice() override;
+  void beforeTargetUse() override { giveBackDC(); }
 
  private:
   void giveBackDC();

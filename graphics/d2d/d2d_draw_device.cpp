@@ -134,10 +134,12 @@ ID2D1Factory* D2DDrawDevice::factory() {
 void D2DDrawDevice::beginOwnPass() { renderTarget->BeginDraw(); }
 
 void D2DDrawDevice::beginDraw() {
+  beforeTargetUse();
   if (flags & kOwnerDriven) renderTarget->BeginDraw();
 }
 
 ResultCode D2DDrawDevice::endDraw() {
+  beforeTargetUse();
   // A device that is not driven by its owner goes on drawing, mask included.
   if (!(flags & kOwnerDriven)) return S_FALSE;
   popMask();
@@ -192,12 +194,14 @@ void D2DDrawDevice::applyAntialiasing(bool on) {
 }
 
 ResultCode D2DDrawDevice::setDrawAntialiased(bool on) {
+  beforeTargetUse();
   applyAntialiasing(on);
   top().antialiased = on;
   return S_OK;
 }
 
 ResultCode D2DDrawDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) {
+  beforeTargetUse();
   if (m.isIdentity()) return S_OK;
   const Geometry::VTransform<double> t = top().transform;
   Geometry::VTransform<double> n;
@@ -247,6 +251,7 @@ void D2DDrawDevice::pushTargetClip(const Geometry::VRect<double>& rect) {
 }
 
 ResultCode D2DDrawDevice::setClip(const Geometry::VRect<double>& rect) {
+  beforeTargetUse();
   if (!isD2DRect(rect, top().transform)) return E_INVALIDARG;
   State& state = top();
   popMask();
@@ -271,6 +276,7 @@ ResultCode D2DDrawDevice::setClip(const Geometry::VRect<double>& rect) {
 }
 
 ResultCode D2DDrawDevice::saveGlobalState() {
+  beforeTargetUse();
   ID2D1Factory* f = factory();
   ComPtr<ID2D1DrawingStateBlock> block;
   if (!f || FAILED(f->CreateDrawingStateBlock(nullptr, nullptr, &block))) return S_FALSE;
@@ -286,6 +292,7 @@ ResultCode D2DDrawDevice::saveGlobalState() {
 }
 
 ResultCode D2DDrawDevice::restoreGlobalState() {
+  beforeTargetUse();
   if (states.size() <= 1) return S_FALSE;
   popMask();
   states.pop_back();

@@ -215,6 +215,10 @@ class D2DDrawDevice
   ResultCode drawOneTimePath(const OneTimePath* path) override;
 
  protected:
+  // Runs first in every slot that draws, changes the drawing state or ends
+  // or begins a pass; a device that lends its target out takes it back here.
+  virtual void beforeTargetUse() {}
+
   // Draws the planes of a Y'CbCr texture converted to the device's colour
   // space at `at`; draws nothing when no conversion can serve.
   void drawYCbCr(ID2D1DeviceContext* context, ITexture* texture, ID2D1Bitmap1* const* planes, uint32 planeCount,

@@ -117,11 +117,13 @@ void D2DDrawDevice::setBrush(ComPtr<ID2D1SolidColorBrush> State::*which, ColorAR
 }
 
 ResultCode D2DDrawDevice::setPenColor(ColorARGB color) {
+  beforeTargetUse();
   setBrush(&State::penBrush, color);
   return S_OK;
 }
 
 ResultCode D2DDrawDevice::setBrushColor(ColorARGB color) {
+  beforeTargetUse();
   setBrush(&State::fillBrush, color);
   return S_OK;
 }
@@ -175,6 +177,7 @@ void D2DDrawDevice::updateStrokeStyle() {
 // Lines and shapes
 
 ResultCode D2DDrawDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+  beforeTargetUse();
   if (!isD2DPoint(start, top().transform) || !isD2DPoint(end, top().transform)) return E_INVALIDARG;
   if (!ensureBrushes(kDrawFrame)) return S_FALSE;
   Geometry::VPoint<double> from = start, to = end;
@@ -188,6 +191,7 @@ ResultCode D2DDrawDevice::drawLine(const Geometry::VPoint<double>& start, const 
 }
 
 ResultCode D2DDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  beforeTargetUse();
   if (!isD2DRect(rect, top().transform)) return E_INVALIDARG;
   if (!ensureBrushes(drawMode)) return S_FALSE;
   const State& state = top();
@@ -199,6 +203,7 @@ ResultCode D2DDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 dr
 }
 
 ResultCode D2DDrawDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) {
+  beforeTargetUse();
   if (!isD2DRect(rect, top().transform)) return E_INVALIDARG;
   if (!ensureBrushes(drawMode)) return S_FALSE;
   const State& state = top();
@@ -210,6 +215,7 @@ ResultCode D2DDrawDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8
 }
 
 ResultCode D2DDrawDevice::clearRect(const Geometry::VRect<double>& rect) {
+  beforeTargetUse();
   if (!isD2DRect(rect, top().transform)) return E_INVALIDARG;
   const D2D1_RECT_F r = toD2DRect(rect);
   // Transparent white: targets without alpha show white.
@@ -232,6 +238,7 @@ D2DDrawDevice::ComPtr<ID2D1PathGeometry> D2DDrawDevice::makeOutlineGeometry(ID2D
 }
 
 ResultCode D2DDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) {
+  beforeTargetUse();
   // The even-odd rule fills on its own, so it needs the fill brush too.
   if (!ensureBrushes(drawMode & kDrawEvenOdd ? drawMode | kDrawFill : drawMode)) return S_FALSE;
   QueryPtr<D2DPathGeometry> native(path);
@@ -263,6 +270,7 @@ ResultCode D2DDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Ge
 
 ResultCode D2DDrawDevice::drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font,
                                      ColorARGB color, uint32 alignment) {
+  beforeTargetUse();
   if (!font || !text || !isD2DRect(rect, top().transform)) return E_INVALIDARG;
   QueryPtr<ID2DFontFace> face(font);
   if (!face || !face->getTextFormat()) return S_FALSE;
@@ -307,6 +315,7 @@ ResultCode D2DDrawDevice::getStringWidth(IFontFace* font, const char16* text, do
 
 ResultCode D2DDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
                                      const Geometry::VPoint<double>& destPoint, double alpha) {
+  beforeTargetUse();
   QueryPtr<ID2DBitmap> native(bitmap);
   if (!native) return S_FALSE;
   const Geometry::VRect<double> dest{destPoint.x, destPoint.y, sourceRect.width, sourceRect.height};
@@ -325,6 +334,7 @@ ResultCode D2DDrawDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<doub
 
 ResultCode D2DDrawDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect,
                                               double alpha) {
+  beforeTargetUse();
   QueryPtr<ID2DBitmap> native(bitmap);
   if (!native) return S_FALSE;
   if (!isD2DNumber(alpha) || !isD2DRect(destRect, top().transform)) return E_INVALIDARG;
@@ -349,6 +359,7 @@ IFastLines* D2DDrawDevice::createFastLines(uint32 count) {
 }
 
 ResultCode D2DDrawDevice::drawFastLines(IFastLines* lines) {
+  beforeTargetUse();
   QueryPtr<ID2DFastLines> native(lines);
   if (!native) return E_INVALIDARG;
   if (!ensureBrushes(kDrawFrame)) return S_FALSE;

@@ -28,6 +28,7 @@ D2D1_MATRIX_3X2_F translation(double x, double y) {
 // Bitmap patterns and clipping masks
 
 ResultCode D2DDrawDevice::fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) {
+  beforeTargetUse();
   QueryPtr<ID2DBitmap> native(bitmap);
   ID2D1Bitmap* copy = native ? native->getD2DBitmap(renderTarget.Get(), d2dDevice.Get()) : nullptr;
   if (!copy || !isD2DNumber(alpha) || !isD2DRect(destRect, top().transform)) return E_INVALIDARG;
@@ -44,6 +45,7 @@ ResultCode D2DDrawDevice::fillRectWithBitmap(const Geometry::VRect<double>& dest
 
 ResultCode D2DDrawDevice::setClippingMask(IBitmap* bitmap, const Geometry::VRect<double>& target, IGraphicsPath* path,
                                           bool pathEvenOdd) {
+  beforeTargetUse();
   if ((!bitmap && !path) || !isD2DRect(target, top().transform)) return E_INVALIDARG;
   if (!maskLayer && FAILED(renderTarget->CreateLayer(nullptr, &maskLayer))) return E_FAIL;
   popMask();
@@ -84,6 +86,7 @@ ResultCode D2DDrawDevice::getTransformMatrix(Geometry::VTransform<double>& out) 
 
 ResultCode D2DDrawDevice::drawBitmapExt2(IBitmap* bitmap, double scaleFactor, const Geometry::VRect<double>& sourceRect,
                                          const Geometry::VPoint<double>& destPoint, double alpha) {
+  beforeTargetUse();
   if (!isD2DNumber(scaleFactor)) return E_INVALIDARG;
   // Without a saved level the restore below would pop the caller's.
   if (saveGlobalState() != S_OK) return S_FALSE;
@@ -104,6 +107,7 @@ ResultCode D2DDrawDevice::drawBitmapExt2(IBitmap* bitmap, double scaleFactor, co
 // Meshes
 
 ResultCode D2DDrawDevice::fillMesh(const float* coordinates, uint32 count) {
+  beforeTargetUse();
   if (!coordinates || count == 0 || count % 6 != 0) return E_INVALIDARG;
   if (!ensureBrushes(kDrawFill)) return S_FALSE;
   const uint32 triangleCount = count / 6;
@@ -134,6 +138,7 @@ ResultCode D2DDrawDevice::fillMesh(const float* coordinates, uint32 count) {
 // One-time paths
 
 ResultCode D2DDrawDevice::drawOneTimePath(const OneTimePath* record) {
+  beforeTargetUse();
   if (!record || !record->build) return E_INVALIDARG;
   ComPtr<ID2D1Factory1> factory1;
   ID2D1Factory* f = factory();

@@ -50,6 +50,7 @@ ResultCode D2DDrawDevice::drawLinearGradient(IGraphicsPath* path, IGradient* gra
                                              const Geometry::VPoint<double>& startPoint,
                                              const Geometry::VPoint<double>& endPoint, double opacity,
                                              const Geometry::VTransform<double>* matrix, uint8 drawMode) {
+  beforeTargetUse();
   const Geometry::VTransform<double> gradientSpace;
   if (!isD2DPoint(startPoint, gradientSpace) || !isD2DPoint(endPoint, gradientSpace)) return E_INVALIDARG;
   return paintWithGradient(path, gradient, opacity, matrix, drawMode,
@@ -66,6 +67,7 @@ ResultCode D2DDrawDevice::drawRadialGradient(IGraphicsPath* path, IGradient* gra
                                              const Geometry::VPoint<double>& centerPoint, double radius,
                                              const Geometry::VPoint<double>& innerPoint, double opacity,
                                              const Geometry::VTransform<double>* matrix, uint8 drawMode) {
+  beforeTargetUse();
   const Geometry::VTransform<double> gradientSpace;
   if (!isD2DPoint(centerPoint, gradientSpace) || !isD2DPoint(innerPoint, gradientSpace) || !isD2DNumber(radius) ||
       !isD2DNumber(innerPoint.x - centerPoint.x) || !isD2DNumber(innerPoint.y - centerPoint.y))
@@ -88,6 +90,7 @@ ResultCode D2DDrawDevice::drawRadialGradient(IGraphicsPath* path, IGradient* gra
 
 ResultCode D2DDrawDevice::drawText(const char16* text, const Geometry::VPoint<double>& position, IFontFace* font,
                                    ColorARGB color) {
+  beforeTargetUse();
   if (!text || !font || !isD2DPoint(position, top().transform)) return E_INVALIDARG;
   QueryPtr<ID2DFontFace> face(font);
   if (!face || !face->getTextFormat()) return E_INVALIDARG;

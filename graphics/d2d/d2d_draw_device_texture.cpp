@@ -63,6 +63,7 @@ ID3D11Device* D2DDrawDevice::direct3DDevice() {
 ResultCode D2DDrawDevice::drawTexture(ITexture* texture, const Geometry::VRect<double>& sourceRect,
                                       const Geometry::VRect<double>& destRect, double alpha,
                                       TextureReleaseCallback callback, void* userData) {
+  beforeTargetUse();
   // This platform may lack the third-generation context: bitmaps and the
   // conversion need only the first generation, image sources the third.
   ComPtr<ID2D1DeviceContext> context;

@@ -21,6 +21,7 @@ Microsoft::WRL::ComPtr<ID2D1HwndRenderTarget> windowTargetOf(ID2D1RenderTarget* 
 }  // namespace
 
 ResultCode D2DDrawDevice::resize(const Geometry::VSize<double>& size) {
+  beforeTargetUse();
   const D2D1_SIZE_F current = renderTarget->GetSize();
   if (std::fabs(current.width - size.width) <= FLT_EPSILON && std::fabs(current.height - size.height) <= FLT_EPSILON)
     return S_FALSE;
@@ -37,6 +38,7 @@ ResultCode D2DDrawDevice::resize(const Geometry::VSize<double>& size) {
 }
 
 ResultCode D2DDrawDevice::scroll(const Geometry::VRect<double>& area, int32 dx, int32 dy) {
+  beforeTargetUse();
   if (!(flags & kOwnerDriven)) return S_FALSE;
   int32 left = 0, top = 0, right = 0, bottom = 0;
   if (!truncateToInt32(area.x, left) || !truncateToInt32(area.y, top) || !truncateToInt32(area.x + area.width, right) ||
