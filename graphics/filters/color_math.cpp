@@ -144,7 +144,10 @@ Channels adjustHslPixel(const HslAdjustment& adjustment, Channels source) {
 void adjustHslRow(const HslAdjustment& adjustment, ColorResultCache& cache, const uint8* s, ChannelOffsets so,
                   uint8* d, ChannelOffsets dof, int32 count) {
   if (hslRowsInLanes(adjustment)) {
-    adjustHslRowInLanes(adjustment, s, so, d, dof, count);
+    if (wideLanesAvailable())
+      adjustHslRowInWideLanes(adjustment, s, so, d, dof, count);
+    else
+      adjustHslRowInLanes(adjustment, s, so, d, dof, count);
     return;
   }
   for (int32 i = 0; i < count; ++i, s += 4, d += 4) {
@@ -378,7 +381,10 @@ Channels tintPixel(const TintSetup& s, Channels source, double factor) {
 
 void tintRow(const TintSetup& setup, double factor, const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof,
              int32 count) {
-  tintRowInLanes(setup, factor, s, so, d, dof, count);
+  if (wideLanesAvailable())
+    tintRowInWideLanes(setup, factor, s, so, d, dof, count);
+  else
+    tintRowInLanes(setup, factor, s, so, d, dof, count);
 }
 
 void MeanColorSums::addRow(const uint8* row, ChannelOffsets offsets, int32 count) {

@@ -121,6 +121,14 @@ bool finiteWithin(double v, double limit) { return v >= -limit && v <= limit; }
 
 }  // namespace
 
+bool wideLanesAvailable() {
+  static const bool available = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return available;
+}
+
 bool hslRowsInLanes(const HslAdjustment& adjustment) {
   // Angles are hue + 0..360 + or - 120: with |hue| <= 200 each lies in
   // (-360, 720), where one addition or subtraction of 360 is the wrap.

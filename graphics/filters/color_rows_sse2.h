@@ -24,6 +24,16 @@ void adjustHslRowInLanes(const HslAdjustment& adjustment, const uint8* source, C
 void tintRowInLanes(const TintSetup& setup, double factor, const uint8* source, ChannelOffsets sourceOffsets,
                     uint8* destination, ChannelOffsets destinationOffsets, int32 count);
 
+// True when the processor runs the wide forms below (AVX2, with the
+// system keeping its registers).
+bool wideLanesAvailable();
+
+// The same rows over twice as many lanes; only where wideLanesAvailable().
+void adjustHslRowInWideLanes(const HslAdjustment& adjustment, const uint8* source, ChannelOffsets sourceOffsets,
+                             uint8* destination, ChannelOffsets destinationOffsets, int32 count);
+void tintRowInWideLanes(const TintSetup& setup, double factor, const uint8* source, ChannelOffsets sourceOffsets,
+                        uint8* destination, ChannelOffsets destinationOffsets, int32 count);
+
 }  // namespace BitmapFilterImplementation
 }  // namespace Graphics
 }  // namespace Malvor
