@@ -1,9 +1,10 @@
-// Every one of the 2^24 colours through the row forms of the hue and tint
-// filters, compared byte for byte with their one-pixel forms, for several
-// parameter sets and byte orders (too slow for the test suite: the one-pixel
-// forms take about a second per set); then the rate of each row form beside
-// its one-pixel form. Exits with 1 on the first set that differs.
-#include "graphics/filters/color_math.h"
+// Every one of the 2^24 colours through the lane forms (SSE2, and AVX2 where
+// the processor has it) of the hue and tint rows, compared byte for byte
+// with their one-pixel forms for several parameter sets and byte orders (too
+// slow for the test suite: the one-pixel forms take about a second per set);
+// then the rate of each row beside its one-pixel form. Exits with 1 on the
+// first set that differs.
+#include "graphics/filters/color_rows_sse2.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,16 +89,19 @@ int main() {
     HslAdjustment adjustment;
     buildLightnessTable(adjustment, set.saturation, set.lightness);
     adjustment.hueDegrees = set.hue;
-    ColorResultCache cache;
-    char what[96];
-    std::snprintf(what, sizeof what, "hue %g, saturation %g, lightness %g", set.hue, set.saturation, set.lightness);
-    if (!agrees(
-            what,
-            [&](const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof, int32 n) {
-              adjustHslRow(adjustment, cache, s, so, d, dof, n);
-            },
-            [&](Channels c) { return adjustHslPixel(adjustment, c); }))
-      return 1;
+    for (bool wide : {false, true}) {
+      if (wide && !wideLanesAvailable()) continue;
+      char what[96];
+      std::snprintf(what, sizeof what, "hue %g, saturation %g, lightness %g (%s)", set.hue, set.saturation,
+                    set.lightness, wide ? "AVX2" : "SSE2");
+      if (!agrees(
+              what,
+              [&](const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof, int32 n) {
+                (wide ? adjustHslRowInWideLanes : adjustHslRowInLanes)(adjustment, s, so, d, dof, n);
+              },
+              [&](Channels c) { return adjustHslPixel(adjustment, c); }))
+        return 1;
+    }
   }
   struct TintSet {
     uint32 colour;
@@ -108,15 +112,18 @@ int main() {
                               {0xFF7F7F7Fu, -0.5}};
   for (const TintSet& set : tintSets) {
     const TintSetup setup = prepareTint(set.colour);
-    char what[64];
-    std::snprintf(what, sizeof what, "tint 0x%08X, factor %g", set.colour, set.factor);
-    if (!agrees(
-            what,
-            [&](const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof, int32 n) {
-              tintRow(setup, set.factor, s, so, d, dof, n);
-            },
-            [&](Channels c) { return tintPixel(setup, c, set.factor); }))
-      return 1;
+    for (bool wide : {false, true}) {
+      if (wide && !wideLanesAvailable()) continue;
+      char what[64];
+      std::snprintf(what, sizeof what, "tint 0x%08X, factor %g (%s)", set.colour, set.factor, wide ? "AVX2" : "SSE2");
+      if (!agrees(
+              what,
+              [&](const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof, int32 n) {
+                (wide ? tintRowInWideLanes : tintRowInLanes)(setup, set.factor, s, so, d, dof, n);
+              },
+              [&](Channels c) { return tintPixel(setup, c, set.factor); }))
+        return 1;
+    }
   }
 
   // Rates over one row of 1920 random pixels, in megapixels per second.
