@@ -151,6 +151,13 @@ struct TintOctet {
 };
 
 inline I32x8 blendOctet(F32x8 tinted, I32x8 source, double factor) {
+  if (factor == 1.0) {
+    // The source's share is 0, and a float times 255 is exact in double, so
+    // rounding that product to float is the product in float.
+    const F32x8 sum = tinted * 255.0f;
+    const F32x8 limited = sum < 255.0f ? sum : splat(255.0f);
+    return __builtin_convertvector(limited, I32x8) & (sum >= 0.0f);
+  }
   const F32x4 tLow = {tinted[0], tinted[1], tinted[2], tinted[3]}, tHigh = {tinted[4], tinted[5], tinted[6], tinted[7]};
   const I32x4 sLow = {source[0], source[1], source[2], source[3]}, sHigh = {source[4], source[5], source[6], source[7]};
   const I32x4 low = blendLanes(tLow, sLow, factor), high = blendLanes(tHigh, sHigh, factor);

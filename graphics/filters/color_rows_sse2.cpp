@@ -172,6 +172,13 @@ inline __m128 andNot(__m128 a, __m128 notB) { return _mm_andnot_ps(notB, a); }
 
 // Four tinted channels blended with their source bytes by factor, as bytes.
 inline __m128i blendLanes(__m128 tinted, __m128i source, double factor) {
+  if (factor == 1.0) {
+    // The source's share is 0, and a float times 255 is exact in double, so
+    // rounding that product to float is the product in float.
+    const __m128 sum = _mm_mul_ps(tinted, all(255.0f));
+    return _mm_and_si128(_mm_castps_si128(_mm_cmpge_ps(sum, all(0.0f))),
+                         _mm_cvttps_epi32(_mm_min_ps(sum, all(255.0f))));
+  }
   const __m128d f = all(factor), keep = all(1.0 - factor);
   const __m128d low = _mm_add_pd(_mm_mul_pd(_mm_mul_pd(_mm_cvtps_pd(tinted), f), all(255.0)),
                                  _mm_mul_pd(_mm_cvtepi32_pd(source), keep));
