@@ -1,4 +1,5 @@
 #include "graphics/filters/color_math.h"
+#include "graphics/filters/color_rows_sse2.h"
 
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,13 @@ Channels adjustHslPixel(const HslAdjustment& adjustment, Channels source) {
 
 void adjustHslRow(const HslAdjustment& adjustment, ColorResultCache& cache, const uint8* s, ChannelOffsets so,
                   uint8* d, ChannelOffsets dof, int32 count) {
+  if (hslRowsInLanes(adjustment)) {
+    if (wideLanesAvailable())
+      adjustHslRowInWideLanes(adjustment, s, so, d, dof, count);
+    else
+      adjustHslRowInLanes(adjustment, s, so, d, dof, count);
+    return;
+  }
   for (int32 i = 0; i < count; ++i, s += 4, d += 4) {
     const Channels source{s[so.r], s[so.g], s[so.b], s[so.a]};
     Channels out;
@@ -224,11 +232,7 @@ void replaceColorRow(uint32 from, uint32 to, const uint8* s, ChannelOffsets so, 
 
 namespace {
 
-// Luma weights of red, green and blue, and for each the sum of the other two.
-constexpr float kWR = 0.349f, kWG = 0.537f, kWB = 0.114f;
-constexpr float kOtherR = 0.651f, kOtherG = 0.463f, kOtherB = 0.886f;
-// The reciprocals of the weights, as the filter has always written them.
-constexpr float kInvR = 2.8653295f, kInvG = 1.8621974f, kInvB = 8.77193f;
+using namespace TintWeights;
 
 float lumaOf(float r, float g, float b) { return kWG * g + kWR * r + kWB * b; }
 
@@ -375,21 +379,12 @@ Channels tintPixel(const TintSetup& s, Channels source, double factor) {
   return out;
 }
 
-void tintRow(const TintSetup& setup, double factor, ColorResultCache& cache, const uint8* s, ChannelOffsets so,
-             uint8* d, ChannelOffsets dof, int32 count) {
-  for (int32 i = 0; i < count; ++i, s += 4, d += 4) {
-    const Channels source{s[so.r], s[so.g], s[so.b], s[so.a]};
-    const uint32 key = rgbKey(source);
-    ColorResultCache::Entry& entry = cache.entries[ColorResultCache::slotOf(key)];
-    if (entry.key != key) {
-      entry.result = tintPixel(setup, source, factor);
-      entry.key = key;
-    }
-    d[dof.r] = entry.result.r;
-    d[dof.g] = entry.result.g;
-    d[dof.b] = entry.result.b;
-    d[dof.a] = source.a;
-  }
+void tintRow(const TintSetup& setup, double factor, const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof,
+             int32 count) {
+  if (wideLanesAvailable())
+    tintRowInWideLanes(setup, factor, s, so, d, dof, count);
+  else
+    tintRowInLanes(setup, factor, s, so, d, dof, count);
 }
 
 void MeanColorSums::addRow(const uint8* row, ChannelOffsets offsets, int32 count) {

@@ -52,8 +52,8 @@ Channels adjustHslPixel(const HslAdjustment& adjustment, Channels source);
 Channels desaturatePixel(Channels source, double grayFactor, double alphaFactor);
 
 // A colour's result kept for the next pixel of the same colour: pictures
-// repeat colours, and the hue and tint arithmetic costs far more than a
-// look-up. Keyed by red, green and blue, which alone decide the result's
+// repeat colours, and the hue arithmetic one pixel at a time (for shifts
+// the lanes do not take) costs far more than a look-up. Keyed by red, green and blue, which alone decide the result's
 // colour. One per band of rows, so that threads share none.
 struct ColorResultCache {
   static constexpr uint32 kSize = 512;
@@ -87,6 +87,14 @@ void desaturateRow(const DesaturateTables& tables, const uint8* source, ChannelO
 void replaceColorRow(uint32 from, uint32 to, const uint8* source, ChannelOffsets sourceOffsets, uint8* destination,
                      ChannelOffsets destinationOffsets, int32 count);
 
+namespace TintWeights {
+// Luma weights of red, green and blue, and for each the sum of the other two.
+constexpr float kWR = 0.349f, kWG = 0.537f, kWB = 0.114f;
+constexpr float kOtherR = 0.651f, kOtherG = 0.463f, kOtherB = 0.886f;
+// The reciprocals of the weights, as the filter has always written them.
+constexpr float kInvR = 2.8653295f, kInvG = 1.8621974f, kInvB = 8.77193f;
+}  // namespace TintWeights
+
 // The luma-keeping re-colouring of the tint filter, prepared for one colour.
 struct TintSetup {
   float tr = 0, tg = 0, tb = 0;  // the tint colour's channels in 0..1
@@ -96,8 +104,8 @@ struct TintSetup {
 
 TintSetup prepareTint(uint32 tintArgb);
 Channels tintPixel(const TintSetup& setup, Channels source, double factor);
-void tintRow(const TintSetup& setup, double factor, ColorResultCache& cache, const uint8* source,
-             ChannelOffsets sourceOffsets, uint8* destination, ChannelOffsets destinationOffsets, int32 count);
+void tintRow(const TintSetup& setup, double factor, const uint8* source, ChannelOffsets sourceOffsets,
+             uint8* destination, ChannelOffsets destinationOffsets, int32 count);
 
 // Mean colour of premultiplied pixels: counts and sums of every channel.
 struct MeanColorSums {

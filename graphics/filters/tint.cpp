@@ -19,8 +19,9 @@ void Tint::computeResult() {
   const double factor = floatValue("factor");
   transformRows(
       input, 0, currentResult(), kLockWrite, workers(), kCostlyBandPixels,
-      [&setup, factor, cache = ColorResultCache()](const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof,
-                                                   int32 n) mutable { tintRow(setup, factor, cache, s, so, d, dof, n); },
+      [&setup, factor](const uint8* s, ChannelOffsets so, uint8* d, ChannelOffsets dof, int32 n) {
+        tintRow(setup, factor, s, so, d, dof, n);
+      },
       [&](Channels c) { return tintPixel(setup, c, factor); });
 }
 

@@ -301,6 +301,18 @@ TEST_F(FilterReferenceTest, AdjustHslAgreesWithItsFormulas) {
         },
         HslReference(hue, saturation, luminance));
   }
+  // Hue shifts of more than half a turn either way, through the filter.
+  for (const double hue : {1.3, -0.25}) {
+    const Size size{257, 129};
+    checkPixels(
+        "AdjustHSL", size, picture(size, true),
+        [&](IBitmapFilter* f) {
+          setFloat(f, "hueOffset", hue);
+          setFloat(f, "saturationShift", 0.7);
+          setFloat(f, "luminanceShift", 0.4);
+        },
+        HslReference(hue, 0.7, 0.4));
+  }
   // Below one percent of lightness shift the table is the identity.
   const Size size{37, 11};
   checkPixels(
