@@ -6,25 +6,28 @@
 // refuse what fails.
 #pragma once
 
-#include "graphics/interfaces/geometry.h"
-#include "graphics/interfaces/linestyle.h"
+#include "graphics/common/int32_limits.h"
 
 namespace Malvor {
 namespace Graphics {
 
 // Finite and within the int32 range (which every float also holds).
-bool isGdiPlusNumber(double v);
+inline bool isGdiPlusNumber(double v) { return isInt32Number(v); }
 // A transform whose six entries are such numbers.
-bool isGdiPlusTransform(const Geometry::VTransform<double>& t);
+inline bool isGdiPlusTransform(const Geometry::VTransform<double>& t) { return isInt32Transform(t); }
 // The point and its device position under t.
-bool isGdiPlusPoint(const Geometry::VPoint<double>& p, const Geometry::VTransform<double>& t);
+inline bool isGdiPlusPoint(const Geometry::VPoint<double>& p, const Geometry::VTransform<double>& t) {
+  return isInt32Point(p, t);
+}
 // The rectangle's four corners, and their device positions under t.
-bool isGdiPlusRect(const Geometry::VRect<double>& r, const Geometry::VTransform<double>& t);
+inline bool isGdiPlusRect(const Geometry::VRect<double>& r, const Geometry::VTransform<double>& t) {
+  return isInt32Rect(r, t);
+}
 // A pen width from 0 up to the int32 range.
-bool isGdiPlusPenWidth(double width);
+inline bool isGdiPlusPenWidth(double width) { return isInt32PenWidth(width); }
 // Miter limit, dash offset and the used dash lengths are such numbers; each
 // dash length is 0 or at least 1/16.
-bool isGdiPlusLineStyle(const LineStyle& style);
+inline bool isGdiPlusLineStyle(const LineStyle& style) { return isInt32LineStyle(style); }
 
 }  // namespace Graphics
 }  // namespace Malvor
