@@ -8,6 +8,7 @@
 #include <wrl/client.h>
 
 #include <cstring>
+#include <new>
 #include <utility>
 
 namespace Malvor {
@@ -135,8 +136,12 @@ LUID AdapterFormatCache::probe(ID2D1Device* d2dDevice, IDXGIDevice* dxgiDevice) 
     if (find(adapter)) return adapter;
   }
   // Probing draws on the GPU: other adapters' lookups must not wait for it.
-  std::optional<std::vector<uint32>> proven = probeFormats(d2dDevice, dxgiDevice, candidates());
-  if (proven) store(adapter, std::move(*proven));
+  try {
+    std::optional<std::vector<uint32>> proven = probeFormats(d2dDevice, dxgiDevice, candidates());
+    if (proven) store(adapter, std::move(*proven));
+  } catch (const std::bad_alloc&) {
+    // Out of memory nothing is stored, as when no probe could be drawn.
+  }
   return adapter;
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -24,7 +25,8 @@ struct RegistryLifetime {
 
 void D2DDeviceBitmapRegistry::createGlobal() {
   if (currentRegistry.load()) return;
-  auto* registry = new D2DDeviceBitmapRegistry;
+  auto* registry = new (std::nothrow) D2DDeviceBitmapRegistry;
+  if (!registry) return;
   D2DDeviceBitmapRegistry* expected = nullptr;
   if (!currentRegistry.compare_exchange_strong(expected, registry)) delete registry;
 }
@@ -33,8 +35,9 @@ void D2DDeviceBitmapRegistry::destroyGlobal() { delete currentRegistry.exchange(
 
 D2DDeviceBitmapRegistry* D2DDeviceBitmapRegistry::global() { return currentRegistry.load(); }
 
-void D2DDeviceBitmapRegistry::add(ID2D1Device* device, ID2DBitmap* bitmap) {
-  if (auto* registry = global()) registry->addEntry(device, bitmap);
+bool D2DDeviceBitmapRegistry::add(ID2D1Device* device, ID2DBitmap* bitmap) {
+  auto* registry = global();
+  return !registry || registry->addEntry(device, bitmap);
 }
 
 void D2DDeviceBitmapRegistry::deviceDestroyed(ID2D1Device* device) {
@@ -45,15 +48,20 @@ void D2DDeviceBitmapRegistry::remove(ID2DBitmap* bitmap) {
   if (auto* registry = global()) registry->removeBitmap(bitmap);
 }
 
-void D2DDeviceBitmapRegistry::addEntry(ID2D1Device* device, ID2DBitmap* bitmap) {
+bool D2DDeviceBitmapRegistry::addEntry(ID2D1Device* device, ID2DBitmap* bitmap) {
   std::lock_guard<std::mutex> hold(mutex);
-  for (Entry& entry : entries) {
-    if (entry.device == device) {
-      entry.bitmaps.push_back(bitmap);
-      return;
+  try {
+    for (Entry& entry : entries) {
+      if (entry.device == device) {
+        entry.bitmaps.push_back(bitmap);
+        return true;
+      }
     }
+    entries.push_back(Entry{device, {bitmap}});
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  entries.push_back(Entry{device, {bitmap}});
+  return true;
 }
 
 void D2DDeviceBitmapRegistry::dropDevice(ID2D1Device* device) {

@@ -25,8 +25,9 @@ class D2DDeviceBitmapRegistry {
   static void destroyGlobal();
 
   // Records that bitmap holds a copy for device. Bitmap pointers are not
-  // references: a bitmap removes itself before it goes.
-  static void add(ID2D1Device* device, ID2DBitmap* bitmap);
+  // references: a bitmap removes itself before it goes. False when out of
+  // memory (nothing is recorded).
+  static bool add(ID2D1Device* device, ID2DBitmap* bitmap);
   // Every bitmap listed for device forgets its copy for it (in the order
   // they were added) and the device's entry goes. Called by the owners of
   // Direct2D devices when a device is destroyed. The bitmaps' forgetDevice
@@ -47,7 +48,7 @@ class D2DDeviceBitmapRegistry {
 
   static D2DDeviceBitmapRegistry* global();
 
-  void addEntry(ID2D1Device* device, ID2DBitmap* bitmap);
+  bool addEntry(ID2D1Device* device, ID2DBitmap* bitmap);
   void dropDevice(ID2D1Device* device);
   void removeBitmap(ID2DBitmap* bitmap);
 

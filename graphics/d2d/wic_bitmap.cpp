@@ -161,8 +161,8 @@ ID2D1Bitmap* WICBitmap::getD2DBitmap(ID2D1RenderTarget* target, ID2D1Device* dev
   ComPtr<ID2D1Bitmap> copy;
   if (FAILED(target->CreateBitmapFromWicBitmap(wicBitmap.Get(), nullptr, &copy)) || !copy) return nullptr;
   IPtr<D2D1BitmapLink> link(new (std::nothrow) D2D1BitmapLink(copy.Get(), device));
-  if (!link || !links.add(link)) return nullptr;
-  D2DDeviceBitmapRegistry::add(device, this);
+  // Registered first: a copy the registry does not know would outlive its device.
+  if (!link || !D2DDeviceBitmapRegistry::add(device, this) || !links.add(link)) return nullptr;
   return copy.Get();
 }
 

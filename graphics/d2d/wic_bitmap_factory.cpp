@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace Malvor {
@@ -80,7 +81,7 @@ bool descriptionFits(const PixelDescription& desc, int64 size) {
 
 IBitmapFactory* WICBitmapFactory::create(IWICImagingFactory* factory) {
   if (!factory) return nullptr;
-  return static_cast<IBitmapFactoryWin2*>(new WICBitmapFactory(factory));
+  return static_cast<IBitmapFactoryWin2*>(new (std::nothrow) WICBitmapFactory(factory));
 }
 
 IBitmap* WICBitmapFactory::wrap(const ComPtr<IWICBitmap>& bitmap) {
@@ -113,7 +114,8 @@ IBitmap* WICBitmapFactory::createBitmapFromFile(FUnknown* path) {
 
 IBitmap* WICBitmapFactory::createBitmapFromStream(IBStream* stream) {
   if (!stream) return nullptr;
-  auto* wrapper = new IStreamWrapper(stream);
+  auto* wrapper = new (std::nothrow) IStreamWrapper(stream);
+  if (!wrapper) return nullptr;
   IBitmap* bitmap = loadFromStream(wrapper);
   wrapper->Release();
   return bitmap;
@@ -131,6 +133,17 @@ IBitmap* WICBitmapFactory::createBitmap(const Geometry::VSize<double>& size) {
 ResultCode WICBitmapFactory::getCodecs(IObjectList* list) {
   if (!list) return E_INVALIDARG;
   std::vector<IPtr<WICCodec>> codecs;
+  // A codec is kept before the list grows, so that a failing growth frees it.
+  auto keep = [&codecs](WICCodec* made) {
+    IPtr<WICCodec> codec(made);
+    if (!codec) return false;
+    try {
+      codecs.push_back(codec);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    return true;
+  };
   ComPtr<IEnumUnknown> components;
   ComPtr<IUnknown> component;
   ULONG fetched = 0;
@@ -138,7 +151,7 @@ ResultCode WICBitmapFactory::getCodecs(IObjectList* list) {
     components->Reset();
     while (components->Next(1, component.ReleaseAndGetAddressOf(), &fetched) == S_OK && fetched == 1) {
       ComPtr<IWICBitmapDecoderInfo> info;
-      if (SUCCEEDED(component.As(&info))) codecs.emplace_back(WICCodec::createForDecoder(info.Get()));
+      if (SUCCEEDED(component.As(&info)) && !keep(WICCodec::createForDecoder(info.Get()))) return E_OUTOFMEMORY;
     }
   }
   components.Reset();
@@ -159,8 +172,8 @@ ResultCode WICBitmapFactory::getCodecs(IObjectList* list) {
       }
       if (partner)
         partner->setEncoderInfo(info.Get());
-      else
-        codecs.emplace_back(WICCodec::createForEncoder(info.Get()));
+      else if (!keep(WICCodec::createForEncoder(info.Get())))
+        return E_OUTOFMEMORY;
     }
   }
   for (IPtr<WICCodec>& codec : codecs) list->add(static_cast<IBitmapCodec*>(codec.get()));
@@ -276,7 +289,8 @@ ResultCode WICBitmapFactory::convertBitmap(IBitmap* source, IBitmap* destination
 ResultCode WICBitmapFactory::getImageSize(IBStream* stream, uint32 size[2]) {
   if (!stream || !size) return S_FALSE;
   if (readPngSize(stream, size)) return S_OK;
-  auto* wrapper = new IStreamWrapper(stream);
+  auto* wrapper = new (std::nothrow) IStreamWrapper(stream);
+  if (!wrapper) return E_OUTOFMEMORY;
   ResultCode result = S_FALSE;
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;

@@ -2,8 +2,8 @@
 
 #include "graphics/d2d/wic_image_encoder.h"
 
+#include <memory>
 #include <new>
-#include <vector>
 
 namespace Malvor {
 namespace Graphics {
@@ -15,7 +15,10 @@ WICCodec* WICCodec::createForDecoder(IWICBitmapDecoderInfo* info) {
   auto* codec = new (std::nothrow) WICCodec;
   if (!codec) return nullptr;
   codec->decoderInfo = info;
-  codec->readInfo(info);
+  if (!codec->readInfo(info)) {
+    codec->release();
+    return nullptr;
+  }
   return codec;
 }
 
@@ -24,7 +27,10 @@ WICCodec* WICCodec::createForEncoder(IWICBitmapEncoderInfo* info) {
   auto* codec = new (std::nothrow) WICCodec;
   if (!codec) return nullptr;
   codec->encoderInfo = info;
-  codec->readInfo(info);
+  if (!codec->readInfo(info)) {
+    codec->release();
+    return nullptr;
+  }
   return codec;
 }
 
@@ -34,12 +40,13 @@ bool WICCodec::canTakeEncoderOf(const GUID& containerFormat) {
   return SUCCEEDED(decoderInfo->GetContainerFormat(&own)) && IsEqualGUID(own, containerFormat);
 }
 
-void WICCodec::readInfo(IWICBitmapCodecInfo* info) {
+bool WICCodec::readInfo(IWICBitmapCodecInfo* info) {
   UINT length = 0;
   if (SUCCEEDED(info->GetFriendlyName(0, nullptr, &length)) && length > 0) {
-    std::vector<WCHAR> text(length + 1, 0);
-    if (SUCCEEDED(info->GetFriendlyName(length, text.data(), &length))) {
-      name.assign(text.data(), -1, true);
+    std::unique_ptr<WCHAR[]> text(new (std::nothrow) WCHAR[size_t(length) + 1]());
+    if (!text) return false;
+    if (SUCCEEDED(info->GetFriendlyName(length, text.get(), &length))) {
+      name.assign(text.get(), -1, true);
       int32 word = name.findFrom(0, ConstString(L"encoder"), -1, kCaseInsensitive);
       if (word < 0) word = name.findFrom(0, ConstString(L"decoder"), -1, kCaseInsensitive);
       // "PNG Encoder" becomes "PNG": the space before the word goes too.
@@ -47,22 +54,24 @@ void WICCodec::readInfo(IWICBitmapCodecInfo* info) {
     }
   }
   length = 0;
-  if (FAILED(info->GetFileExtensions(0, nullptr, &length)) || length == 0) return;
-  std::vector<WCHAR> list(length + 1, 0);
-  if (FAILED(info->GetFileExtensions(length, list.data(), &length))) return;
-  const WCHAR* piece = list.data();
+  if (FAILED(info->GetFileExtensions(0, nullptr, &length)) || length == 0) return true;
+  std::unique_ptr<WCHAR[]> list(new (std::nothrow) WCHAR[size_t(length) + 1]());
+  if (!list) return false;
+  if (FAILED(info->GetFileExtensions(length, list.get(), &length))) return true;
+  const WCHAR* piece = list.get();
   for (;;) {
     const WCHAR* end = piece;
     while (*end && *end != L',') ++end;
     String extension(piece, int32(end - piece), false);
     extension.eraseChars(L"*.");
     IPtr<StringObject> item(new (std::nothrow) StringObject);
-    if (!item) break;
+    if (!item) return false;
     item->setWideText(extension.wideText());
     extensions.add(item);
     if (!*end) break;
     piece = end + 1;
   }
+  return true;
 }
 
 const char16* WICCodec::getName() { return name.wideText(); }

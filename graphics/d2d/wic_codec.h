@@ -39,7 +39,8 @@ class WICCodec : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounte
 
   // Takes the name (without its trailing "encoder" or "decoder" word) and
   // the extensions (without "*" and ".") from info.
-  void readInfo(IWICBitmapCodecInfo* info);
+  // False when out of memory.
+  bool readInfo(IWICBitmapCodecInfo* info);
 
   Microsoft::WRL::ComPtr<IWICBitmapDecoderInfo> decoderInfo;
   Microsoft::WRL::ComPtr<IWICBitmapEncoderInfo> encoderInfo;

@@ -1,5 +1,6 @@
 #include "graphics/dcomp/dcomp_timers.h"
 
+#include <new>
 #include <unordered_map>
 #include <utility>
 
@@ -27,7 +28,13 @@ void CALLBACK timerProc(HWND, UINT, UINT_PTR id, DWORD) {
 
 uint64 setThreadTimer(uint32 milliseconds, TimerCallback callback) {
   UINT_PTR id = SetTimer(nullptr, 0, milliseconds, timerProc);
-  if (id != 0) dcompTimerCallbacks.emplace(uint64(id), std::move(callback));
+  if (id == 0) return 0;
+  try {
+    dcompTimerCallbacks.emplace(uint64(id), std::move(callback));
+  } catch (const std::bad_alloc&) {
+    KillTimer(nullptr, id);
+    return 0;
+  }
   return id;
 }
 

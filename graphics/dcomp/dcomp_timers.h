@@ -9,7 +9,7 @@ namespace Graphics {
 namespace DirectComposition {
 
 // Sets a thread timer that runs `callback` once; its id, or 0 when the system
-// set none.
+// set none or memory ran out.
 uint64 setThreadTimer(uint32 milliseconds, TimerCallback callback);
 // Stops a timer that has not fired yet; anything else does nothing.
 void killThreadTimer(uint64 timerId);

@@ -52,7 +52,13 @@ void BitmapFilterFactory::initialize() {
 }
 
 void BitmapFilterFactory::loadPlugin() {
-  if (!loadFilterPlugin(*module, std::wstring(kPluginName) + L".dll")) return;
+  bool loaded = false;
+  try {
+    loaded = loadFilterPlugin(*module, std::wstring(kPluginName) + L".dll");
+  } catch (const std::bad_alloc&) {
+    // Out of memory the built-in filters serve alone.
+  }
+  if (!loaded) return;
   // Filters the module made may outlive this factory: the module stays
   // loaded for the rest of the process whatever releases it later.
   HMODULE pinned = nullptr;

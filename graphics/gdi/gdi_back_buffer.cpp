@@ -31,7 +31,7 @@ IPtr<IGdiBitmap> acquireGdiBackBuffer(int32 right, int32 bottom) {
   // A DIB whose byte count overflows a signed 32-bit size is not asked for.
   if (width == 0 || height == 0 || uint64(width) * height > 0x1FFFFFFFu) return {};
   IPtr<IGdiBitmap> buffer(GdiBitmap::create(int32(width), int32(height)));
-  if (!buffer->getHBITMAP()) return {};
+  if (!buffer || !buffer->getHBITMAP()) return {};
   if (!gdiBackBuffer || free) gdiBackBuffer = buffer;
   return buffer;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -29,7 +30,7 @@ GdiBitmap::~GdiBitmap() {
   if (hbitmap) DeleteObject(hbitmap);
 }
 
-IGdiBitmap* GdiBitmap::create(int32 width, int32 height) { return new GdiBitmap(width, height); }
+IGdiBitmap* GdiBitmap::create(int32 width, int32 height) { return new (std::nothrow) GdiBitmap(width, height); }
 
 IGdiBitmap* GdiBitmap::createFromGdiPlusImage(GpBitmap* image, GpStatus madeStatus) {
   if (!image) return nullptr;
@@ -40,9 +41,9 @@ IGdiBitmap* GdiBitmap::createFromGdiPlusImage(GpBitmap* image, GpStatus madeStat
   UINT w = 0, h = 0;
   GdipGetImageWidth(image, &w);
   GdipGetImageHeight(image, &h);
-  auto* bitmap = new GdiBitmap(int32(w), int32(h));
-  if (!bitmap->hbitmap) {
-    bitmap->release();
+  auto* bitmap = new (std::nothrow) GdiBitmap(int32(w), int32(h));
+  if (!bitmap || !bitmap->hbitmap) {
+    if (bitmap) bitmap->release();
     GdipDisposeImage(image);
     return nullptr;
   }
@@ -74,8 +75,9 @@ IBitmapPixelAccessor* GdiBitmap::lockPixels(uint32 mode) {
   GdiFlush();
   // A write gives the alpha channel meaning: what the writer leaves alone
   // must then read as opaque, not as the zero alpha GDI left.
+  auto* accessor = new (std::nothrow) GdiBitmapAccessor(this, mode);
+  if (!accessor) return nullptr;
   if (mode & kLockWrite) validateAlpha();
-  auto* accessor = new GdiBitmapAccessor(this, mode);
   if (!(mode & kLockPremultiplied) && isAlphaValid()) GdiBitmapAccessor::convertStraight(bits, int64(width) * height);
   return accessor;
 }

@@ -48,8 +48,8 @@ IBitmap* GdiBitmapFactoryImpl::createBitmap(const Geometry::VSize<double>& size)
   if (!isPixelCount(size.width) || !isPixelCount(size.height) || !fitsDib(int64(size.width), int64(size.height)))
     return nullptr;
   IGdiBitmap* bitmap = GdiBitmap::create(int32(size.width), int32(size.height));
-  if (!bitmap->getHBITMAP()) {
-    bitmap->release();
+  if (!bitmap || !bitmap->getHBITMAP()) {
+    if (bitmap) bitmap->release();
     return nullptr;
   }
   return bitmap;
@@ -116,7 +116,7 @@ IBitmap* GdiBitmapFactoryImpl::createBitmapFromScreen(const Geometry::VRect<doub
   if (!screen) return nullptr;
   IGdiBitmap* bitmap = GdiBitmap::create(int32(rect.width), int32(rect.height));
   bool copied = false;
-  if (bitmap->getHBITMAP()) {
+  if (bitmap && bitmap->getHBITMAP()) {
     bitmap->setAlphaValid(false);
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ previous = SelectObject(memory, bitmap->getHBITMAP());
@@ -127,7 +127,7 @@ IBitmap* GdiBitmapFactoryImpl::createBitmapFromScreen(const Geometry::VRect<doub
   }
   ReleaseDC(nullptr, screen);
   if (copied) return bitmap;
-  bitmap->release();
+  if (bitmap) bitmap->release();
   return nullptr;
 }
 

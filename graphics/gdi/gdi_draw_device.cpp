@@ -232,6 +232,7 @@ ResultCode GdiDrawDevice::saveGlobalState() {
   try {
     savedStates.push_back(current);
   } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
   }
   return S_OK;
 }
@@ -506,11 +507,19 @@ GdiDrawDeviceWithDeviceRect::GdiDrawDeviceWithDeviceRect(HDC dc, const Geometry:
 IDrawDevice* GdiDrawDeviceWithDeviceRect::create(HDC dc, const Geometry::VRect<double>& deviceRect, HDC owned,
                                                  IFactory2* gdiPlus) {
   if (!dc || !isGdiRect(deviceRect, {})) return nullptr;
+  // The state the host's levels rest on, made first: a device that cannot
+  // be made leaves dc to the caller.
+  std::vector<State> base;
+  try {
+    base.emplace_back();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
   auto* device = new (std::nothrow) GdiDrawDeviceWithDeviceRect(dc, deviceRect, owned, gdiPlus);
   if (!device) return nullptr;
   device->savedTargetState = SaveDC(dc);
   device->previousFont = GetCurrentObject(dc, OBJ_FONT);
-  device->savedStates.push_back(device->current);
+  device->savedStates.swap(base);
   // A rectangle without whole pixels stands for the whole DC at its own
   // origin, as on the GDI+ back end.
   if (truncToInt(deviceRect.width) <= 0 || truncToInt(deviceRect.height) <= 0) {

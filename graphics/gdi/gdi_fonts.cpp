@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cwchar>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -50,7 +51,7 @@ IFontFace* GdiFontDescription::createFontFace(double size, uint32 style) {
     made.lfCharSet = DEFAULT_CHARSET;
     made.lfQuality = PROOF_QUALITY;
   }
-  return new GdiFontFace(this, made, size, style);
+  return new (std::nothrow) GdiFontFace(this, made, size, style);
 }
 
 GdiFontFace::GdiFontFace(IFontDescription* description, const LOGFONTW& font, double size, uint32 style)
@@ -67,9 +68,10 @@ GdiFontFace::~GdiFontFace() {
 IFontFace* GdiFontFace::create(const LOGFONTW* logFont) {
   if (!logFont || logFont->lfHeight == LONG_MIN) return nullptr;
   TEXTMETRICW noMetric = {};
-  IPtr<GdiFontDescription> description(new GdiFontDescription(*logFont, noMetric));
+  IPtr<GdiFontDescription> description(new (std::nothrow) GdiFontDescription(*logFont, noMetric));
+  if (!description) return nullptr;
   uint32 style = (logFont->lfWeight > 500 ? 1u : 0u) | (logFont->lfItalic ? 2u : 0u) | (logFont->lfUnderline ? 16u : 0u);
-  return new GdiFontFace(description, *logFont, std::abs(double(logFont->lfHeight)), style);
+  return new (std::nothrow) GdiFontFace(description, *logFont, std::abs(double(logFont->lfHeight)), style);
 }
 
 IFontDescription* GdiFontFace::getDescription() { return static_cast<IFontDescription*>(font()); }
@@ -119,8 +121,12 @@ void GdiFontFace::setAttachment(FUnknown* object) {
 GdiFontCollection::GdiFontCollection(IFactory2* gdiPlus) : gdiPlusFactory(IPtr<IFactory2>::share(gdiPlus)) {}
 
 IFontCollection* GdiFontCollection::create(IFactory2* gdiPlus) {
-  auto* collection = new GdiFontCollection(gdiPlus);
-  collection->enumerateFonts();
+  auto* collection = new (std::nothrow) GdiFontCollection(gdiPlus);
+  if (!collection) return nullptr;
+  if (!collection->enumerateFonts()) {
+    collection->release();
+    return nullptr;
+  }
   return collection;
 }
 
@@ -143,13 +149,15 @@ IFontDescription* GdiFontCollection::findFamily(const char16* name) {
   return nullptr;
 }
 
-void GdiFontCollection::enumerateFonts() {
+bool GdiFontCollection::enumerateFonts() {
   HDC screen = GetDC(nullptr);
-  if (!screen) return;
+  if (!screen) return true;
   LOGFONTW every = {};
   every.lfCharSet = DEFAULT_CHARSET;
+  outOfMemory = false;
   EnumFontFamiliesExW(screen, &every, reinterpret_cast<FONTENUMPROCW>(&enumFontFamilyProc), LPARAM(this), 0);
   ReleaseDC(nullptr, screen);
+  return !outOfMemory;
 }
 
 int CALLBACK GdiFontCollection::enumFontFamilyProc(const LOGFONTW* logFont, const TEXTMETRICW* metric, DWORD,
@@ -160,8 +168,16 @@ int CALLBACK GdiFontCollection::enumFontFamilyProc(const LOGFONTW* logFont, cons
   copy.lfFaceName[LF_FACESIZE - 1] = 0;
   if (!collection->families.empty() && collection->findFamily(copy.lfFaceName)) return 1;
   TEXTMETRICW noMetric = {};
-  collection->families.emplace_back(new GdiFontDescription(copy, metric ? *metric : noMetric));
-  return 1;
+  // Out of memory the enumeration stops: nothing may leave through GDI.
+  IPtr<GdiFontDescription> family(new (std::nothrow) GdiFontDescription(copy, metric ? *metric : noMetric));
+  try {
+    if (family) collection->families.push_back(family);
+  } catch (const std::bad_alloc&) {
+    family.reset();
+  }
+  if (family) return 1;
+  collection->outOfMemory = true;
+  return 0;
 }
 
 void GdiFontCollection::sortByName() {
@@ -187,9 +203,9 @@ ResultCode GdiFontCollection::addFontFiles(FUnknown* fileList) {
     if (AddFontResourceExW(path, FR_PRIVATE, nullptr) > 0) ++added;
   }
   if (added == 0) return S_FALSE;
-  enumerateFonts();
+  const bool listed = enumerateFonts();
   sortByName();
-  return S_OK;
+  return listed ? S_OK : E_OUTOFMEMORY;
 }
 
 }  // namespace Graphics

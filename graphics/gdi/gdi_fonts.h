@@ -88,7 +88,8 @@ class GdiFontCollection : public FObject, public IFontCollection {
   MALVOR_FOBJECT_REFCOUNT
 
   // A collection filled with the installed families. gdiPlus (a reference is
-  // kept; may be null) also receives the private font files.
+  // kept; may be null) also receives the private font files. Null when out
+  // of memory.
   static IFontCollection* create(IFactory2* gdiPlus);
 
   ResultCode queryInterface(const uint8 iid[16], void** obj) override;
@@ -97,18 +98,22 @@ class GdiFontCollection : public FObject, public IFontCollection {
   IFontDescription* getFamily(int32 index) override;
   IFontDescription* findFamily(const char16* name) override;
   // S_OK when GDI took at least one file (the families are then sorted by
-  // name), else S_FALSE; E_INVALIDARG for a null list.
+  // name), else S_FALSE; E_INVALIDARG for a null list; E_OUTOFMEMORY when
+  // the families could not all be read anew.
   ResultCode addFontFiles(FUnknown* fileList) override;
 
  private:
   explicit GdiFontCollection(IFactory2* gdiPlus);
 
-  void enumerateFonts();
+  // Adds the families not listed yet; false when memory ran out (those
+  // listed so far stay).
+  bool enumerateFonts();
   static int CALLBACK enumFontFamilyProc(const LOGFONTW* logFont, const TEXTMETRICW* metric, DWORD type, LPARAM self);
   void sortByName();
 
   IPtr<IFactory2> gdiPlusFactory;
   std::vector<IPtr<GdiFontDescription>> families;
+  bool outOfMemory = false;
 };
 
 // Font metrics of GDI text metrics (the ascent serves as cap height).

@@ -4,6 +4,7 @@
 #include "graphics/interfaces/graphicstypes.h"
 
 #include <cstdlib>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -21,7 +22,11 @@ IGdiPlusBitmap* GdiPlusBitmap::createFromImage(GpBitmap* made, GpStatus madeStat
     GdipDisposeImage(made);
     return nullptr;
   }
-  auto* bitmap = new GdiPlusBitmap(made);
+  auto* bitmap = new (std::nothrow) GdiPlusBitmap(made);
+  if (!bitmap) {
+    GdipDisposeImage(made);
+    return nullptr;
+  }
   Gdiplus::PixelFormat format = 0;
   if (GdipGetImagePixelFormat(made, &format) == Ok && format != PixelFormat32bppPARGB) {
     UINT width = 0, height = 0;
@@ -31,7 +36,8 @@ IGdiPlusBitmap* GdiPlusBitmap::createFromImage(GpBitmap* made, GpStatus madeStat
     GpStatus s = GdipCloneBitmapAreaI(0, 0, INT(width), INT(height), PixelFormat32bppPARGB, made, &clone);
     if (s == Ok && clone) {
       bitmap->release();
-      bitmap = new GdiPlusBitmap(clone);
+      bitmap = new (std::nothrow) GdiPlusBitmap(clone);
+      if (!bitmap) GdipDisposeImage(clone);
     } else {
       bitmap->native.track(s == Ok ? GenericError : s);
     }
@@ -58,10 +64,14 @@ IBitmapPixelAccessor* GdiPlusBitmap::lockPixels(uint32 mode) {
   GpRect rect(0, 0, INT(width), INT(height));
   UINT flags = ImageLockModeRead | ((mode & kLockWrite) ? ImageLockModeWrite : 0);
   Gdiplus::PixelFormat format = (mode & kLockPremultiplied) ? PixelFormat32bppPARGB : PixelFormat32bppARGB;
-  auto data = std::make_unique<BitmapData>();
+  std::unique_ptr<BitmapData> data(new (std::nothrow) BitmapData());
+  if (!data) return nullptr;
   if (native.track(GdipBitmapLockBits(native.get(), &rect, flags, format, data.get())) != Ok || !data->Scan0)
     return nullptr;
-  return new GdiPlusBitmapAccessor(this, std::move(data));
+  BitmapData* locked = data.get();
+  auto* accessor = new (std::nothrow) GdiPlusBitmapAccessor(this, std::move(data));
+  if (!accessor) GdipBitmapUnlockBits(native.get(), locked);
+  return accessor;
 }
 
 GdiPlusBitmapAccessor::GdiPlusBitmapAccessor(IGdiPlusBitmap* locked, std::unique_ptr<BitmapData> rows)

@@ -40,15 +40,28 @@ GdiPlusDrawDevice::~GdiPlusDrawDevice() {
   if (ownedDC) DeleteDC(ownedDC);
 }
 
+namespace {
+
+// A device that could not be made deletes the graphics it was to own; a DC
+// it was to own stays the caller's.
+IDrawDevice* dropTarget(GpGraphics* targetGraphics) {
+  GdipDeleteGraphics(targetGraphics);
+  return nullptr;
+}
+
+}  // namespace
+
 IDrawDevice* GdiPlusDrawDevice::create(GpGraphics* targetGraphics, const int32* updateRect, HDC ownedDC) {
-  auto* device = new GdiPlusDrawDevice(targetGraphics, ownedDC);
+  auto* device = new (std::nothrow) GdiPlusDrawDevice(targetGraphics, ownedDC);
+  if (!device) return dropTarget(targetGraphics);
   if (updateRect) device->useBackBuffer(updateRect);
   device->prepareDrawing();
   return static_cast<IDrawDevice*>(device);
 }
 
 IDrawDevice* GdiPlusDrawDevice::createInBounds(GpGraphics* targetGraphics, const Rect& bounds, HDC ownedDC) {
-  auto* device = new GdiPlusDrawDevice(targetGraphics, ownedDC);
+  auto* device = new (std::nothrow) GdiPlusDrawDevice(targetGraphics, ownedDC);
+  if (!device) return dropTarget(targetGraphics);
   device->hasBounds = true;
   device->bounds = bounds;
   device->prepareDrawing();
@@ -390,7 +403,12 @@ ResultCode GdiPlusDrawDevice::saveGlobalState() {
   state.penColor = penColor;
   state.brushColor = brushColor;
   state.antialias = antialias;
-  savedStates.push_back(state);
+  try {
+    savedStates.push_back(state);
+  } catch (const std::bad_alloc&) {
+    drawing->track(GdipRestoreGraphics(g(), state.graphicsState));
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 

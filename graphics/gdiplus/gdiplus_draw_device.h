@@ -25,7 +25,8 @@ class GdiPlusDrawDevice : public FObject, public IDrawDevice, public IGdiPlusDra
   // A device drawing on target, which it owns from then on. With an update
   // rectangle (x, y, width, height) it draws into a back buffer and copies
   // that rectangle to target when it ends. ownedDC, when given, is deleted
-  // at the end.
+  // at the end. Null when out of memory: target is then deleted, ownedDC
+  // stays the caller's (so also for createInBounds).
   static IDrawDevice* create(Gdiplus::GpGraphics* target, const int32* updateRect, HDC ownedDC);
 
   // A device drawing on target over bounds only (device pixels): the origin

@@ -64,6 +64,7 @@ IDrawDevice* GdiPlusFactoryImpl::createBitmapDrawDevice(IBitmap* target) {
       !graphics)
     return nullptr;
   IDrawDevice* device = GdiPlusDrawDevice::create(graphics, nullptr, nullptr);
+  if (!device) return nullptr;
   // The graphics draws on the bitmap's pixels: the bitmap stays while it does.
   static_cast<GdiPlusDrawDevice*>(device)->holdUntilEnd(bitmap.get());
   return device;

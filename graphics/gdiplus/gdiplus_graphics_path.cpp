@@ -30,7 +30,8 @@ struct PathPoints {
 }  // namespace
 
 IGraphicsPath* GdiPlusGraphicsPath::create() {
-  auto* path = new GdiPlusGraphicsPath;
+  auto* path = new (std::nothrow) GdiPlusGraphicsPath;
+  if (!path) return nullptr;
   path->native.track(GdipCreatePath(FillModeAlternate, path->native.out()));
   return path;
 }

@@ -14,6 +14,26 @@ namespace Graphics {
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
+namespace {
+
+template <class List>
+void makeRoomForOne(List& list) {
+  if (list.size() == list.capacity()) list.reserve(list.size() * 2 + 1);
+}
+
+}  // namespace
+
+bool GdiPlusImageEncoder::reserveFrame(bool copied) {
+  try {
+    makeRoomForOne(frames);
+    makeRoomForOne(frameOptions);
+    if (copied) makeRoomForOne(pixelBlocks);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  return true;
+}
+
 ResultCode GdiPlusImageEncoder::queryInterface(const uint8 iid[16], void** obj) {
   if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
   if (fuidBytesEqual(iid, fuidData(IBitmapEncoder::iid))) {
@@ -28,6 +48,7 @@ ResultCode GdiPlusImageEncoder::addFrame(IBitmap* bitmap, IAttributes* options) 
   if (!bitmap) return E_INVALIDARG;
   QueryPtr<IGdiPlusBitmap> own(bitmap);
   if (own && own->getGdiplusBitmap()->get()) {
+    if (!reserveFrame(false)) return E_OUTOFMEMORY;
     frames.push_back(own);
     frameOptions.push_back(IPtr<IAttributes>::share(options));
     return S_OK;
@@ -43,7 +64,7 @@ ResultCode GdiPlusImageEncoder::addFrame(IBitmap* bitmap, IAttributes* options) 
   if (rowBytes < uint64(width) * 4 || rowBytes > 0x7FFFFFFF) return E_INVALIDARG;
   const uint64 total = uint64(rowBytes) * uint64(height);
   std::unique_ptr<uint8[]> block(new (std::nothrow) uint8[total]);
-  if (!block) return E_OUTOFMEMORY;
+  if (!block || !reserveFrame(true)) return E_OUTOFMEMORY;
   for (int32 y = 0; y < height; ++y) {
     const uint8* row = pixels->getRow(uint32(y));
     if (!row) return E_INVALIDARG;
@@ -55,7 +76,12 @@ ResultCode GdiPlusImageEncoder::addFrame(IBitmap* bitmap, IAttributes* options) 
     if (copy) GdipDisposeImage(copy);
     return E_FAIL;
   }
-  frames.emplace_back(new GdiPlusBitmap(copy));
+  IPtr<IGdiPlusBitmap> frame(new (std::nothrow) GdiPlusBitmap(copy));
+  if (!frame) {
+    GdipDisposeImage(copy);
+    return E_OUTOFMEMORY;
+  }
+  frames.push_back(frame);
   frameOptions.push_back(IPtr<IAttributes>::share(options));
   pixelBlocks.push_back(std::move(block));
   return S_OK;
@@ -98,6 +124,7 @@ ResultCode GdiPlusImageEncoder::commit(IBStream* stream) {
   }
   frames.clear();
   frameOptions.clear();
+  pixelBlocks.clear();
   wrapper->Release();
   return anyFailed ? S_FALSE : S_OK;
 }

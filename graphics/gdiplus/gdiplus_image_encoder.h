@@ -33,10 +33,15 @@ class GdiPlusImageEncoder : public FObject, public IBitmapEncoder {
   ResultCode commit(IBStream* stream) override;
 
  private:
+  // Room for one more frame in every list, so that adding it cannot fail
+  // half-way; false when out of memory.
+  bool reserveFrame(bool copied);
+
   CLSID encoderClsid;
+  // The pixels of copied frames, which draw on them: they go after the frames.
+  std::vector<std::unique_ptr<uint8[]>> pixelBlocks;
   std::vector<IPtr<IGdiPlusBitmap>> frames;
   std::vector<IPtr<IAttributes>> frameOptions;
-  std::vector<std::unique_ptr<uint8[]>> pixelBlocks;
 };
 
 }  // namespace Graphics

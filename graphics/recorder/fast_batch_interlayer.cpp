@@ -47,8 +47,14 @@ uint32 FastLinesInterlayer::release() {
 }
 
 ResultCode FastLinesInterlayer::addLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
-  const ResultCode result = wrapped ? wrapped->addLine(start, end) : E_UNEXPECTED;
-  if (result == S_OK) items.push_back({start, end});
+  if (!wrapped) return E_UNEXPECTED;
+  try {
+    items.push_back({start, end});
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  const ResultCode result = wrapped->addLine(start, end);
+  if (result != S_OK) items.pop_back();
   return result;
 }
 
@@ -77,8 +83,14 @@ uint32 FastRectsInterlayer::release() {
 }
 
 ResultCode FastRectsInterlayer::addRect(const Geometry::VRect<double>& rect) {
-  const ResultCode result = wrapped ? wrapped->addRect(rect) : E_UNEXPECTED;
-  if (result == S_OK) items.push_back(rect);
+  if (!wrapped) return E_UNEXPECTED;
+  try {
+    items.push_back(rect);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  const ResultCode result = wrapped->addRect(rect);
+  if (result != S_OK) items.pop_back();
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dcomp/animation_function.h"
 
 #include <cmath>
+#include <new>
 
 namespace Malvor {
 namespace Platform {
@@ -17,7 +18,11 @@ HRESULT AnimationFunction::append(const Segment& segment) {
   if (ended_) return E_UNEXPECTED;
   if (!finite(segment.begin) || segment.begin < 0) return E_INVALIDARG;
   if (!segments_.empty() && segment.begin <= segments_.back().begin) return E_INVALIDARG;
-  segments_.push_back(segment);
+  try {
+    segments_.push_back(segment);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   return S_OK;
 }
 

@@ -66,9 +66,13 @@ HRESULT StandInDevice::Commit() {
   if (FAILED(hr)) return hr;
   double now = compositionTime();
   std::vector<HWND> windows;
-  for (StandInTarget* target : core_->targets)
-    if (std::find(windows.begin(), windows.end(), target->window()) == windows.end())
-      windows.push_back(target->window());
+  try {
+    for (StandInTarget* target : core_->targets)
+      if (std::find(windows.begin(), windows.end(), target->window()) == windows.end())
+        windows.push_back(target->window());
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   for (HWND window : windows) WindowPresenter::instance().present(window, now);
   QueryPerformanceCounter(&lastFrame_);
   return S_OK;

@@ -16,10 +16,19 @@ HRESULT StandInTarget::create(std::shared_ptr<DeviceCore> device, HWND window, B
   if (!window || !IsWindow(window)) return E_INVALIDARG;
   auto* target = new (std::nothrow) StandInTarget(device, window, topmost != FALSE);
   if (!target) return E_OUTOFMEMORY;
-  if (!WindowPresenter::instance().attach(window, target->topmost_, target)) {
+  HRESULT attached = S_OK;
+  try {
+    // Room in the device's list first: once attached, adding cannot fail.
+    device->targets.reserve(device->targets.size() + 1);
+    if (!WindowPresenter::instance().attach(window, target->topmost_, target))
+      attached = DCOMPOSITION_ERROR_WINDOW_ALREADY_COMPOSED;
+  } catch (const std::bad_alloc&) {
+    attached = E_OUTOFMEMORY;
+  }
+  if (FAILED(attached)) {
     target->window_ = nullptr;  // not attached: nothing to detach when it goes
     target->Release();
-    return DCOMPOSITION_ERROR_WINDOW_ALREADY_COMPOSED;
+    return attached;
   }
   device->targets.push_back(target);
   *out = target;

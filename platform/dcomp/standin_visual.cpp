@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace Malvor {
 namespace Platform {
@@ -149,7 +150,11 @@ HRESULT StandInVisual::AddVisual(IDCompositionVisual* visual, BOOL insertAbove, 
     // No reference: "above" means above no sibling, so at the bottom.
     position = children_.begin();
   }
-  children_.insert(position, child);
+  try {
+    children_.insert(position, child);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
   child->AddRef();
   child->parent_ = this;
   return S_OK;
