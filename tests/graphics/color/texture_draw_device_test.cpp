@@ -4,6 +4,7 @@
 #include "graphics/interfaces/graphicstypes.h"
 
 #include "tests/graphics/color/texture_fixture.h"
+#include "tests/support/allocation_failure_runs.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,30 @@ TEST_F(TextureDrawDeviceTest, ATextureReleasedDuringThePassLivesUntilItsEnd) {
   source.reset();
   ASSERT_EQ(S_OK, drawDevice->endDraw(readable.get()));
   EXPECT_EQ(0xFFFF0000u, pixel(readable.get(), 4, 4));
+}
+
+TEST_F(TextureDrawDeviceTest, ATextureDrawWhoseOwnSaveFailsLeavesTheCallersLevel) {
+  IPtr<ITexture2> source = makeTexture(3, 4, 4, kTextureCpuWrite);
+  ASSERT_EQ(S_OK, drawDevice->beginDraw(nullptr));
+  IDrawDevice* drawing = drawDevice->getDrawDevice();
+  IPtr<IDrawDeviceTextureV2> textures = QueryPtr<IDrawDeviceTextureV2>(drawing);
+  QueryPtr<IDrawDeviceExt2> transforms(drawing);
+  ASSERT_TRUE(textures && transforms);
+  // Each allocation of the draw failing in turn, the draw's own save among
+  // them: whatever the draw answers, the caller's level and transform stay.
+  const int failedRuns = runWithEachAllocationFailing([&] {
+    if (drawing->saveGlobalState() != S_OK) return false;
+    drawing->concatTransformMatrix({1, 0, 0, 1, 5, 5});
+    const ResultCode drawn = textures->drawTexture(source.get(), {0, 0, 4, 4}, {0, 0, 8, 8}, 1.0, nullptr, nullptr);
+    Geometry::VTransform<double> now;
+    transforms->getTransformMatrix(now);
+    EXPECT_EQ(5.0, now.dx);
+    EXPECT_EQ(S_OK, drawing->restoreGlobalState());     // the caller's level is still there
+    EXPECT_EQ(S_FALSE, drawing->restoreGlobalState());  // and no other
+    return drawn == S_OK;
+  });
+  EXPECT_GT(failedRuns, 0);
+  ASSERT_EQ(S_OK, drawDevice->endDraw(nullptr));
 }
 
 TEST_F(TextureDrawDeviceTest, EmptyRectanglesDrawNothingButStillCallBack) {
