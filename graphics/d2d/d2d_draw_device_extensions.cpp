@@ -109,6 +109,8 @@ ResultCode D2DDrawDevice::drawBitmapExt2(IBitmap* bitmap, double scaleFactor, co
 ResultCode D2DDrawDevice::fillMesh(const float* coordinates, uint32 count) {
   beforeTargetUse();
   if (!coordinates || count == 0 || count % 6 != 0) return E_INVALIDARG;
+  for (uint32 i = 0; i < count; i += 2)
+    if (!isD2DPoint({coordinates[i], coordinates[i + 1]}, top().transform)) return E_INVALIDARG;
   if (!ensureBrushes(kDrawFill)) return S_FALSE;
   const uint32 triangleCount = count / 6;
   std::vector<D2D1_TRIANGLE> triangles;

@@ -5,6 +5,7 @@
 #include "graphics/color/texture_dxgi_bitmap_impl.h"
 #include "graphics/d2d/d2d_conversions.h"
 #include "graphics/d2d/d2d_draw_device.h"
+#include "graphics/d2d/d2d_limits.h"
 
 #include <new>
 
@@ -100,6 +101,11 @@ ResultCode D2DDrawDevice::drawTexture(ITexture* texture, const Geometry::VRect<d
     texture->release();
     return E_OUTOFMEMORY;
   }
+  // Numbers no float holds draw nothing; the texture still goes back at the
+  // end of the pass.
+  if (!isD2DRect(sourceRect, Geometry::VTransform<double>()) || !isD2DRect(destRect, top().transform) ||
+      !isD2DNumber(alpha))
+    return E_INVALIDARG;
   // Nothing to stretch from or into.
   if (sourceRect.width == 0 || sourceRect.height == 0 || destRect.width == 0 || destRect.height == 0) return S_OK;
 

@@ -223,7 +223,9 @@ class IDrawDeviceMesh : public FUnknown {
  public:
   // Slot 3: triangles filled with the brush colour. count is the number of
   // floats, a non-zero multiple of 6 (x, y of three corners per triangle);
-  // any other count gives E_INVALIDARG and draws nothing.
+  // any other count, or a corner that is not finite or leaves the float
+  // range under the transform (Direct2D), gives E_INVALIDARG and draws
+  // nothing.
   virtual ResultCode fillMesh(const float* coordinates, uint32 count) = 0;
 
   MALVOR_DECLARE_IID("{0D6CCF1D-3B05-4AAB-9FA2-C059C4830669}");

@@ -116,7 +116,10 @@ class IDrawDeviceTextureV2 : public FUnknown {
   // be read or has a format code above 54, or one with neither Direct2D
   // bitmaps nor an image source behind it;
   // E_NOINTERFACE while the texture is locked or in use by Direct2D, or when
-  // Direct2D cannot take it. Nothing is queued on these failures. S_OK
+  // Direct2D cannot take it. Nothing is queued on these failures.
+  // E_INVALIDARG, with the callback queued, for rectangles or an alpha that
+  // are not finite or leave the float range (destRect under the transform).
+  // S_OK
   // otherwise, also when nothing can be drawn (an empty rectangle, a plane
   // count the format does not draw, a conversion the platform cannot run);
   // the callback is queued then too.

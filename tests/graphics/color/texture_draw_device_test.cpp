@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 using namespace Malvor;
@@ -281,6 +282,26 @@ TEST_F(TextureDrawDeviceTest, ATextureDrawWhoseOwnSaveFailsLeavesTheCallersLevel
   });
   EXPECT_GT(failedRuns, 0);
   ASSERT_EQ(S_OK, drawDevice->endDraw(nullptr));
+}
+
+TEST_F(TextureDrawDeviceTest, NumbersNoFloatHoldsDrawNothingButStillCallBack) {
+  IPtr<ITexture2> source = makeTexture(3, 4, 4, kTextureCpuWrite);
+  ASSERT_EQ(S_OK, drawDevice->beginDraw(nullptr));
+  IDrawDevice* drawing = drawDevice->getDrawDevice();
+  IPtr<IDrawDeviceTextureV2> textures = QueryPtr<IDrawDeviceTextureV2>(drawing);
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  ReleaseLog log;
+  auto draw = [&](Geometry::VRect<double> from, Geometry::VRect<double> into, double alpha) {
+    return textures->drawTexture(source.get(), from, into, alpha, ReleaseLog::callback, &log);
+  };
+  EXPECT_EQ(E_INVALIDARG, draw({0, 0, 4, 4}, {nan, 0, 8, 8}, 1.0));
+  EXPECT_EQ(E_INVALIDARG, draw({0, 0, inf, 4}, {0, 0, 8, 8}, 1.0));
+  EXPECT_EQ(E_INVALIDARG, draw({0, 0, 4, 4}, {0, 0, 8, 8}, nan));
+  EXPECT_EQ(E_INVALIDARG, draw({0, 0, 4, 4}, {1e300, 0, 8, 8}, 1.0));
+  // The device draws on.
+  EXPECT_EQ(S_OK, draw({0, 0, 4, 4}, {0, 0, 8, 8}, 1.0));
+  ASSERT_EQ(S_OK, drawDevice->endDraw(nullptr));
+  EXPECT_EQ(5, log.calls);
 }
 
 TEST_F(TextureDrawDeviceTest, EmptyRectanglesDrawNothingButStillCallBack) {

@@ -123,6 +123,25 @@ const Case kCases[] = {
        return d->drawEllipse({0, 0, 90, 60}, kDrawFrame);
      },
      kAnyAnswer, kAnyAnswer, kAnyAnswer},
+    // Only Direct2D devices fill meshes.
+    {"mesh corner NaN",
+     [](IDrawDevice* d, IFactory2*) {
+       QueryPtr<IDrawDeviceMesh> mesh(d);
+       const float corners[6] = {0, 0, 10, 0, float(kNaN), 10};
+       return mesh ? mesh->fillMesh(corners, 6) : E_NOINTERFACE;
+     },
+     E_NOINTERFACE, E_NOINTERFACE, E_INVALIDARG},
+    {"mesh corner beyond float after the transform",
+     [](IDrawDevice* d, IFactory2*) {
+       QueryPtr<IDrawDeviceMesh> mesh(d);
+       const float corners[6] = {0, 0, 3e38f, 0, 0, 10};
+       d->saveGlobalState();
+       d->concatTransformMatrix({10, 0, 0, 10, 0, 0});
+       const ResultCode answer = mesh ? mesh->fillMesh(corners, 6) : E_NOINTERFACE;
+       d->restoreGlobalState();
+       return answer;
+     },
+     E_NOINTERFACE, E_NOINTERFACE, E_INVALIDARG},
     {"ellipse beyond int32 after a sound transform",
      [](IDrawDevice* d, IFactory2*) {
        d->saveGlobalState();
