@@ -203,14 +203,7 @@ ResultCode D2DDrawDevice::setDrawAntialiased(bool on) {
 ResultCode D2DDrawDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) {
   beforeTargetUse();
   if (m.isIdentity()) return S_OK;
-  const Geometry::VTransform<double> t = top().transform;
-  Geometry::VTransform<double> n;
-  n.xx = t.xx * m.xx + t.xy * m.yx;
-  n.xy = t.xx * m.xy + t.xy * m.yy;
-  n.yx = t.yx * m.xx + t.yy * m.yx;
-  n.yy = t.yx * m.xy + t.yy * m.yy;
-  n.dx = t.xx * m.dx + t.xy * m.dy + t.dx;
-  n.dy = t.yx * m.dx + t.yy * m.dy + t.dy;
+  const Geometry::VTransform<double> n = top().transform.after(m);
   if (!isD2DTransform(m) || !isD2DTransform(n)) return E_INVALIDARG;
   top().transform = n;
   D2D1_MATRIX_3X2_F matrix = toD2DMatrix(n);

@@ -54,14 +54,7 @@ void toGdiLine(const Geometry::VPoint<double>& p1, const Geometry::VPoint<double
 
 Geometry::VTransform<double> concatAfter(const Geometry::VTransform<double>& cur,
                                          const Geometry::VTransform<double>& m) {
-  Geometry::VTransform<double> out;
-  out.xx = m.xx * cur.xx + m.xy * cur.yx;
-  out.xy = m.xx * cur.xy + m.xy * cur.yy;
-  out.yx = m.yx * cur.xx + m.yy * cur.yx;
-  out.yy = m.yx * cur.xy + m.yy * cur.yy;
-  out.dx = m.xx * cur.dx + m.xy * cur.dy + m.dx;
-  out.dy = m.yx * cur.dx + m.yy * cur.dy + m.dy;
-  return out;
+  return m.after(cur);
 }
 
 XFORM toXFORM(const Geometry::VTransform<double>& t) {

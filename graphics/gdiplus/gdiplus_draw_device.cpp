@@ -370,14 +370,7 @@ ResultCode GdiPlusDrawDevice::setBrushColor(ColorARGB color) {
 
 ResultCode GdiPlusDrawDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) {
   if (!isGdiPlusTransform(m)) return E_INVALIDARG;
-  const Geometry::VTransform<double> c = transform;
-  Geometry::VTransform<double> combined;
-  combined.xx = c.xx * m.xx + c.xy * m.yx;
-  combined.xy = c.xx * m.xy + c.xy * m.yy;
-  combined.yx = c.yx * m.xx + c.yy * m.yx;
-  combined.yy = c.yx * m.xy + c.yy * m.yy;
-  combined.dx = c.xx * m.dx + c.xy * m.dy + c.dx;
-  combined.dy = c.yx * m.dx + c.yy * m.dy + c.dy;
+  const Geometry::VTransform<double> combined = transform.after(m);
   if (!isGdiPlusTransform(combined)) return E_INVALIDARG;
   transform = combined;
   applyWorldTransform(transform);

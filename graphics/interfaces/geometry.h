@@ -103,6 +103,19 @@ struct VTransform {
     return r;
   }
 
+  // This transform applied after `first`: points go through first, then
+  // through this one.
+  VTransform after(const VTransform& first) const {
+    VTransform r;
+    r.xx = xx * first.xx + xy * first.yx;
+    r.xy = xx * first.xy + xy * first.yy;
+    r.yx = yx * first.xx + yy * first.yx;
+    r.yy = yx * first.xy + yy * first.yy;
+    r.dx = xx * first.dx + xy * first.dy + dx;
+    r.dy = yx * first.dx + yy * first.dy + dy;
+    return r;
+  }
+
   // Scales the transform's output: x results by sx, y results by sy.
   void scale(T sx, T sy) {
     xx *= sx;

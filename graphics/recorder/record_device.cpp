@@ -238,13 +238,7 @@ ResultCode RecordDevice::concatTransformMatrix(const Geometry::VTransform<double
   if (!target) return E_UNEXPECTED;
   model.addConcatTransformMatrix(m);
   // m applies to points first, then the transform so far.
-  const Geometry::VTransform<double> t = transform;
-  transform.xx = t.xx * m.xx + t.xy * m.yx;
-  transform.xy = t.xx * m.xy + t.xy * m.yy;
-  transform.yx = t.yx * m.xx + t.yy * m.yx;
-  transform.yy = t.yx * m.xy + t.yy * m.yy;
-  transform.dx = t.xx * m.dx + t.xy * m.dy + t.dx;
-  transform.dy = t.yx * m.dx + t.yy * m.dy + t.dy;
+  transform = transform.after(m);
   return passOn([&](IDrawDevice* device) { return device->concatTransformMatrix(m); });
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
