@@ -12,23 +12,8 @@ namespace Graphics {
 DrawData* DrawData::create() { return new (std::nothrow) DrawData(); }
 
 ResultCode DrawData::queryInterface(const uint8 iid[16], void** obj) {
-  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
-  if (fuidBytesEqual(iid, fuidData(IDrawData::iid)) || fuidBytesEqual(iid, fuidData(kLibraryDrawDataIid)) ||
-      fuidBytesEqual(iid, fuidData(FUnknown::iid))) {
-    addRef();
-    *obj = static_cast<IDrawDataPrivate*>(this);
-    return S_OK;
-  }
-  *obj = nullptr;
-  return E_NOINTERFACE;
-}
-
-uint32 DrawData::addRef() { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-uint32 DrawData::release() {
-  const uint32 left = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
-  return left;
+  const bool libraryIid = iid && fuidBytesEqual(iid, fuidData(kLibraryDrawDataIid));
+  return ImplementsImpl::queryInterface(libraryIid ? fuidData(IDrawData::iid) : iid, obj);
 }
 
 uint32 DrawData::getItemCount() {

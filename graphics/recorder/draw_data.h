@@ -4,22 +4,19 @@
 
 #include "graphics/recorder/draw_data_private.h"
 
-#include <atomic>
-
 namespace Malvor {
 namespace Graphics {
 
-class DrawData final : public IDrawDataPrivate {
+class DrawData final : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IDrawDataPrivate>> {
  public:
   // A new, empty draw data (no document, empty lists, bounds all 0), or null
   // when memory runs out.
   static DrawData* create();
 
   // IDrawData's identifier (which gives the private table), the library's
-  // own identifier and FUnknown give the one interface part.
+  // own identifier and FUnknown give the one interface part; the library's
+  // identifier is answered as IDrawData's.
   ResultCode queryInterface(const uint8 iid[16], void** obj) override;
-  uint32 addRef() override;
-  uint32 release() override;
 
   // A data object without a document has no commands, size 0 x 0.
   IString* getItemText(uint32 index) override;
@@ -54,7 +51,6 @@ class DrawData final : public IDrawDataPrivate {
     field.swap(taken);
   }
 
-  std::atomic<uint32> count{1};
   IPtr<Recorder::Document> document;
   BitmapArray bitmaps;
   FontFaceArray fonts;

@@ -7,20 +7,15 @@
 #include "graphics/interfaces/recorder.h"
 #include "graphics/recorder/draw_data_private.h"
 
-#include <atomic>
-
 namespace Malvor {
 namespace Graphics {
 
-class DrawRecorderFactory final : public IDrawRecorderFactory {
+// Answers IDrawRecorderFactory and FUnknown.
+class DrawRecorderFactory final
+    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IDrawRecorderFactory>> {
  public:
   // A new factory (one reference), or null when memory runs out.
   static IDrawRecorderFactory* create();
-
-  // Answers IDrawRecorderFactory and FUnknown.
-  ResultCode queryInterface(const uint8 iid[16], void** obj) override;
-  uint32 addRef() override;
-  uint32 release() override;
 
   IDrawRecorder* createRecorder(IDrawDevice* target, IFactory* factory, const Geometry::VSize<double>* size,
                                 bool recordOnly) override;
@@ -51,8 +46,6 @@ class DrawRecorderFactory final : public IDrawRecorderFactory {
  private:
   DrawRecorderFactory() = default;
   ~DrawRecorderFactory() = default;
-
-  std::atomic<uint32> count{1};
 };
 
 }  // namespace Graphics
