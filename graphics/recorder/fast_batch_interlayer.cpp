@@ -7,24 +7,10 @@ namespace Graphics {
 
 namespace {
 
-template <class Batch, class Iterator, class Self>
-ResultCode queryBatch(Self* self, IPtr<Batch>& wrapped, const uint8 iid[16], void** obj) {
-  if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
-  if (fuidBytesEqual(iid, fuidData(Batch::iid)) || fuidBytesEqual(iid, fuidData(FUnknown::iid))) {
-    self->addRef();
-    *obj = static_cast<Batch*>(self);
-    return S_OK;
-  }
-  if (fuidBytesEqual(iid, fuidData(Iterator::iid))) {
-    self->addRef();
-    *obj = static_cast<Iterator*>(self);
-    return S_OK;
-  }
-  *obj = nullptr;
-  return wrapped ? wrapped->queryInterface(iid, obj) : E_NOINTERFACE;
+// A query the interlayer does not answer itself goes to the wrapped batch.
+ResultCode orWrapped(ResultCode own, FUnknown* wrapped, const uint8 iid[16], void** obj) {
+  return own == E_NOINTERFACE && wrapped ? wrapped->queryInterface(iid, obj) : own;
 }
-
-uint32 releaseCount(std::atomic<uint32>& count) { return count.fetch_sub(1, std::memory_order_acq_rel) - 1; }
 
 }  // namespace
 
@@ -35,15 +21,7 @@ IFastLines* FastLinesInterlayer::create(IFastLines* wrapped) {
 }
 
 ResultCode FastLinesInterlayer::queryInterface(const uint8 iid[16], void** obj) {
-  return queryBatch<IFastLines, IFastLinesIterator>(this, wrapped, iid, obj);
-}
-
-uint32 FastLinesInterlayer::addRef() { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-uint32 FastLinesInterlayer::release() {
-  const uint32 left = releaseCount(count);
-  if (left == 0) delete this;
-  return left;
+  return orWrapped(ImplementsImpl::queryInterface(iid, obj), wrapped.get(), iid, obj);
 }
 
 ResultCode FastLinesInterlayer::addLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
@@ -71,15 +49,7 @@ IFastRects* FastRectsInterlayer::create(IFastRects* wrapped) {
 }
 
 ResultCode FastRectsInterlayer::queryInterface(const uint8 iid[16], void** obj) {
-  return queryBatch<IFastRects, IFastRectsIterator>(this, wrapped, iid, obj);
-}
-
-uint32 FastRectsInterlayer::addRef() { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-uint32 FastRectsInterlayer::release() {
-  const uint32 left = releaseCount(count);
-  if (left == 0) delete this;
-  return left;
+  return orWrapped(ImplementsImpl::queryInterface(iid, obj), wrapped.get(), iid, obj);
 }
 
 ResultCode FastRectsInterlayer::addRect(const Geometry::VRect<double>& rect) {

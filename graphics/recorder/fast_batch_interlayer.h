@@ -7,12 +7,11 @@
 #include "graphics/interfaces/batches.h"
 #include "graphics/interfaces/geometry.h"
 
-#include <atomic>
-
 namespace Malvor {
 namespace Graphics {
 
-class FastLinesInterlayer final : public IFastLines, public IFastLinesIterator {
+class FastLinesInterlayer final
+    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IFastLines, IFastLinesIterator>> {
  public:
   // Adopts the wrapped batch's reference; null when memory runs out (the
   // batch is released then).
@@ -22,8 +21,6 @@ class FastLinesInterlayer final : public IFastLines, public IFastLinesIterator {
   // other goes to the wrapped batch, so that a device asking for its own
   // private batch interface gets its own object.
   ResultCode queryInterface(const uint8 iid[16], void** obj) override;
-  uint32 addRef() override;
-  uint32 release() override;
 
   ResultCode addLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) override;
   ResultCode iterate(IFastLinesAccessor* sink) override;
@@ -37,18 +34,16 @@ class FastLinesInterlayer final : public IFastLines, public IFastLinesIterator {
   explicit FastLinesInterlayer(IFastLines* wrapped) : wrapped(wrapped) {}
   ~FastLinesInterlayer() = default;
 
-  std::atomic<uint32> count{1};
   IPtr<IFastLines> wrapped;
   Structures::ArrayList<Line> items;
 };
 
-class FastRectsInterlayer final : public IFastRects, public IFastRectsIterator {
+class FastRectsInterlayer final
+    : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IFastRects, IFastRectsIterator>> {
  public:
   static IFastRects* create(IFastRects* wrapped);
 
   ResultCode queryInterface(const uint8 iid[16], void** obj) override;
-  uint32 addRef() override;
-  uint32 release() override;
 
   ResultCode addRect(const Geometry::VRect<double>& rect) override;
   ResultCode iterate(IFastRectsAccessor* sink) override;
@@ -57,7 +52,6 @@ class FastRectsInterlayer final : public IFastRects, public IFastRectsIterator {
   explicit FastRectsInterlayer(IFastRects* wrapped) : wrapped(wrapped) {}
   ~FastRectsInterlayer() = default;
 
-  std::atomic<uint32> count{1};
   IPtr<IFastRects> wrapped;
   Structures::ArrayList<Geometry::VRect<double>> items;
 };
