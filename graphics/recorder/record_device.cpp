@@ -33,39 +33,19 @@ RecordDevice::RecordDevice(IDrawDevice* target, IFactory* factory, bool recordOn
 
 ResultCode RecordDevice::queryInterface(const uint8 iid[16], void** obj) {
   if (!queryArgumentsValid(iid, obj)) return E_INVALIDARG;
-  *obj = nullptr;
+  // The recorder answers for itself without a target; its extension parts
+  // only while the target answers the same identifier.
   if (fuidBytesEqual(iid, fuidData(IDrawRecorder::iid)) || fuidBytesEqual(iid, fuidData(IDrawDevice::iid)) ||
-      fuidBytesEqual(iid, fuidData(FUnknown::iid))) {
-    addRef();
-    *obj = static_cast<IDrawRecorder*>(this);
-    return S_OK;
-  }
+      fuidBytesEqual(iid, fuidData(FUnknown::iid)))
+    return ImplementsImpl::queryInterface(iid, obj);
+  *obj = nullptr;
   if (!target) return E_UNEXPECTED;
   if (fuidBytesEqual(iid, fuidData(ITextDevice::iid))) return E_NOINTERFACE;
   void* targetPart = nullptr;
   const ResultCode targetResult = target->queryInterface(iid, &targetPart);
   if (targetResult != S_OK) return targetResult;
   if (targetPart) static_cast<FUnknown*>(targetPart)->release();
-  if (fuidBytesEqual(iid, fuidData(IDrawDeviceExt1::iid)))
-    *obj = static_cast<IDrawDeviceExt1*>(this);
-  else if (fuidBytesEqual(iid, fuidData(IDrawDeviceExt2::iid)))
-    *obj = static_cast<IDrawDeviceExt2*>(this);
-  else if (fuidBytesEqual(iid, fuidData(IDrawDeviceGradient::iid)))
-    *obj = static_cast<IDrawDeviceGradient*>(this);
-  else if (fuidBytesEqual(iid, fuidData(IDrawDeviceMesh::iid)))
-    *obj = static_cast<IDrawDeviceMesh*>(this);
-  else
-    return E_NOINTERFACE;
-  addRef();
-  return S_OK;
-}
-
-uint32 RecordDevice::addRef() { return count.fetch_add(1, std::memory_order_relaxed) + 1; }
-
-uint32 RecordDevice::release() {
-  const uint32 left = count.fetch_sub(1, std::memory_order_acq_rel) - 1;
-  if (left == 0) delete this;
-  return left;
+  return ImplementsImpl::queryInterface(iid, obj);
 }
 
 template <class I>

@@ -13,18 +13,17 @@
 #include "graphics/recorder/draw_data_private.h"
 #include "graphics/recorder/model_context.h"
 
-#include <atomic>
 #include <string>
 #include <unordered_map>
 
 namespace Malvor {
 namespace Graphics {
 
-class RecordDevice final : public IDrawRecorder,
-                           public IDrawDeviceExt1,
-                           public IDrawDeviceExt2,
-                           public IDrawDeviceGradient,
-                           public IDrawDeviceMesh {
+class RecordDevice final
+    : public FUnknownImpl::ImplementsImpl<
+          QueryInterfaceEnd<RefCounted>,
+          Directly<IDrawRecorder, IDrawDeviceExt1, IDrawDeviceExt2, IDrawDeviceGradient, IDrawDeviceMesh>,
+          Indirectly<IDrawDevice>> {
  public:
   // A new recorder over target and factory (each may be null; each held
   // with a reference), its document of the given size (0 x 0 for null);
@@ -37,8 +36,6 @@ class RecordDevice final : public IDrawRecorder,
   // the same identifier. ITextDevice is never answered: text drawn that way
   // could not be recorded.
   ResultCode queryInterface(const uint8 iid[16], void** obj) override;
-  uint32 addRef() override;
-  uint32 release() override;
 
   ResultCode drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) override;
   ResultCode drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) override;
@@ -126,7 +123,6 @@ class RecordDevice final : public IDrawRecorder,
   // Puts the batches and line styles into the document, in index order.
   void addBatchesAndStyles();
 
-  std::atomic<uint32> count{1};
   IPtr<IDrawDevice> target;
   IPtr<IFactory> factory;
   bool recordOnly;
