@@ -86,6 +86,22 @@ void checkQueries(const std::string& name, const Subject& subject) {
   EXPECT_EQ(got, nullptr) << name;
 }
 
+// An interlayer over a device's batch that has an interface of the device's
+// own; OtherBatch is the batch kind it is not.
+template <class Interlayer, class Batch, class Iterator, class DeviceBatch, class OtherBatch>
+Subject interlayerSubject() {
+  DeviceBatch* own = new DeviceBatch();
+  auto* interlayer = static_cast<Interlayer*>(Interlayer::create(own));
+  FUnknown* batch = static_cast<Batch*>(interlayer);
+  return Subject{batch,
+                 {{"batch", fuidData(Batch::iid), S_OK, batch},
+                  {"FUnknown", fuidData(FUnknown::iid), S_OK, batch},
+                  {"iterator", fuidData(Iterator::iid), S_OK, static_cast<Iterator*>(interlayer)},
+                  {"the device's own", fuidData(IDeviceOwnBatch::iid), S_OK, static_cast<IDeviceOwnBatch*>(own)},
+                  {"the other batch kind", fuidData(OtherBatch::iid), E_NOINTERFACE, nullptr},
+                  {"other", fuidData(kUnknownIid), E_NOINTERFACE, nullptr}}};
+}
+
 TEST(RecorderQueries, EachObjectAnswersItsOwnIdentifiersWithTheirPartsAndRefusesOthers) {
   const uint8* drawDataIid = fuidData(IDrawData::iid);
   const uint8* libraryIid = fuidData(kLibraryDrawDataIid);
@@ -115,35 +131,9 @@ TEST(RecorderQueries, EachObjectAnswersItsOwnIdentifiersWithTheirPartsAndRefuses
                          {"other", unknownIid, E_NOINTERFACE, nullptr}}};
        }},
       {"lines interlayer",
-       [&] {
-         DeviceLines* own = new DeviceLines();
-         auto* lines = static_cast<FastLinesInterlayer*>(FastLinesInterlayer::create(own));
-         FUnknown* batch = static_cast<IFastLines*>(lines);
-         return Subject{batch,
-                        {{"IFastLines", fuidData(IFastLines::iid), S_OK, batch},
-                         {"FUnknown", funknownIid, S_OK, batch},
-                         {"IFastLinesIterator", fuidData(IFastLinesIterator::iid), S_OK,
-                          static_cast<IFastLinesIterator*>(lines)},
-                         {"the device's own", fuidData(IDeviceOwnBatch::iid), S_OK,
-                          static_cast<IDeviceOwnBatch*>(own)},
-                         {"IFastRects", fuidData(IFastRects::iid), E_NOINTERFACE, nullptr},
-                         {"other", unknownIid, E_NOINTERFACE, nullptr}}};
-       }},
+       interlayerSubject<FastLinesInterlayer, IFastLines, IFastLinesIterator, DeviceLines, IFastRects>},
       {"rects interlayer",
-       [&] {
-         DeviceRects* own = new DeviceRects();
-         auto* rects = static_cast<FastRectsInterlayer*>(FastRectsInterlayer::create(own));
-         FUnknown* batch = static_cast<IFastRects*>(rects);
-         return Subject{batch,
-                        {{"IFastRects", fuidData(IFastRects::iid), S_OK, batch},
-                         {"FUnknown", funknownIid, S_OK, batch},
-                         {"IFastRectsIterator", fuidData(IFastRectsIterator::iid), S_OK,
-                          static_cast<IFastRectsIterator*>(rects)},
-                         {"the device's own", fuidData(IDeviceOwnBatch::iid), S_OK,
-                          static_cast<IDeviceOwnBatch*>(own)},
-                         {"IFastLines", fuidData(IFastLines::iid), E_NOINTERFACE, nullptr},
-                         {"other", unknownIid, E_NOINTERFACE, nullptr}}};
-       }},
+       interlayerSubject<FastRectsInterlayer, IFastRects, IFastRectsIterator, DeviceRects, IFastLines>},
       {"recorder over a device with extensions",
        [&] {
          auto* target = new FakeTargetDevice(true);
