@@ -76,7 +76,10 @@ int main() {
   const float weights[2] = {1920.0f, 1920.0f};
   std::vector<int32> columns(kWidth);
   std::vector<float> columnWeights(kWidth, 1920.0f);
-  for (int32 i = 0; i < kWidth; ++i) columns[size_t(i)] = i;
+  for (int32 j = 0; j < kWidth / 2; ++j) {
+    columns[size_t(j)] = 2 * j;
+    columns[size_t(kWidth / 2 + j)] = 2 * j + 1;
+  }
   std::vector<uint8> between(size_t(kWidth) * 4), result(size_t(kWidth / 2) * 4);
   struct Form {
     const char* name;

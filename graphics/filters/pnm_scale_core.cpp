@@ -211,7 +211,8 @@ class Scaler {
   }
 
   // The source columns and weights of every output pixel of a row, each
-  // pixel padded with weightless taps to the same count.
+  // pixel padded with weightless taps to the same count: tap t of every
+  // pixel, then tap t + 1.
   bool planColumns() {
     std::unique_ptr<int32[]> columns(new (std::nothrow) int32[size_t(sw) + 1]);
     std::unique_ptr<int64[]> weights(new (std::nothrow) int64[size_t(sw) + 1]);
@@ -224,11 +225,10 @@ class Scaler {
     if (!columnTaps || !columnWeights) return false;
     tapsPerColumn = most;
     walkColumns(columns.get(), weights.get(), [&](int32 at, int32 count) {
-      int32* c = columnTaps.get() + size_t(at) * size_t(most);
-      float* w = columnWeights.get() + size_t(at) * size_t(most);
       for (int32 t = 0; t < most; ++t) {
-        c[t] = columns[size_t(std::min(t, count - 1))];
-        w[t] = t < count ? float(weights[size_t(t)]) : 0.0f;
+        const size_t entry = size_t(t) * size_t(dw) + size_t(at);
+        columnTaps[entry] = columns[size_t(std::min(t, count - 1))];
+        columnWeights[entry] = t < count ? float(weights[size_t(t)]) : 0.0f;
       }
     });
     return true;

@@ -24,8 +24,8 @@ struct PnmScaleLanes {
 void pnmScaleDownInLanes(const PnmScaleLanes& lanes, const uint8* const* rows, const float* weights, int32 taps,
                          int32 width, uint8* out);
 
-// For each of count output pixels j, sums in[columns[j * tapsPerPixel + t]]
-// times weights[j * tapsPerPixel + t] over t and writes the finished pixel
+// For each of count output pixels j, sums in[columns[t * count + j]] times
+// weights[t * count + j] over t < tapsPerPixel and writes the finished pixel
 // into out.
 void pnmScaleAcrossInLanes(const PnmScaleLanes& lanes, const uint8* in, const int32* columns, const float* weights,
                            int32 tapsPerPixel, int32 count, uint8* out);

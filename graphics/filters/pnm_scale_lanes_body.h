@@ -68,56 +68,66 @@ class LaneScaler {
   void across(const uint8* in, const int32* columns, const float* weights, int32 taps, int32 count,
               uint8* out) const {
     int32 j = 0;
-    for (; j + W <= count; j += W) {
-      store(out + size_t(j) * 4, finish(gathered(in, columns + size_t(j) * taps, weights + size_t(j) * taps, taps, W)),
-            W);
-    }
+    for (; j + W <= count; j += W) store(out + size_t(j) * 4, finish(gathered(in, columns, weights, taps, count, j, W)), W);
     const int32 left = count - j;
-    if (left == 0) return;
-    store(out + size_t(j) * 4, finish(gathered(in, columns + size_t(j) * taps, weights + size_t(j) * taps, taps, left)),
-          left);
+    if (left != 0) store(out + size_t(j) * 4, finish(gathered(in, columns, weights, taps, count, j, left)), left);
   }
 
  private:
   // Sums per byte of the pixel word; the byte order counts only when
-  // finishing.
+  // finishing. (Named, not an array, so that they stay in registers.)
   struct Sums {
-    F at[4];
+    F byte0, byte1, byte2, byte3;
   };
 
   Sums start() const {
-    Sums s;
-    for (F& v : s.at) v = F{} + half;
-    return s;
+    const F h = F{} + half;
+    return Sums{h, h, h, h};
   }
 
   template <class Weight>
   static void add(Sums& s, U words, Weight weight) {
-    for (int k = 0; k < 4; ++k) s.at[k] += __builtin_convertvector(I((words >> (8 * k)) & 255u), F) * weight;
+    s.byte0 += __builtin_convertvector(I(words & 255u), F) * weight;
+    s.byte1 += __builtin_convertvector(I((words >> 8) & 255u), F) * weight;
+    s.byte2 += __builtin_convertvector(I((words >> 16) & 255u), F) * weight;
+    s.byte3 += __builtin_convertvector(I(words >> 24), F) * weight;
   }
 
-  // Output pixel l of the lanes sums the words at its columns; lanes past
-  // `used` add nothing.
-  __attribute__((always_inline)) Sums gathered(const uint8* in, const int32* columns, const float* weights, int32 taps, int32 used) const {
+  // Lane l sums the words at the columns of output pixel first + l; lanes
+  // past `used` add nothing.
+  __attribute__((always_inline)) Sums gathered(const uint8* in, const int32* columns, const float* weights,
+                                               int32 taps, int32 count, int32 first, int32 used) const {
     Sums s = start();
     for (int32 t = 0; t < taps; ++t) {
+      const int32* at = columns + size_t(t) * size_t(count) + first;
+      const float* weightAt = weights + size_t(t) * size_t(count) + first;
       U words = {};
       F weight = {};
-      for (int32 l = 0; l < used; ++l) {
-        uint32 word;
-        __builtin_memcpy(&word, in + size_t(columns[size_t(l) * taps + t]) * 4, 4);
-        words[l] = word;
-        weight[l] = weights[size_t(l) * taps + t];
+      if (used == W) {
+        for (int32 l = 0; l < W; ++l) words[l] = wordAt(in, at[l]);
+        __builtin_memcpy(&weight, weightAt, sizeof weight);
+      } else {
+        for (int32 l = 0; l < used; ++l) {
+          words[l] = wordAt(in, at[l]);
+          weight[l] = weightAt[l];
+        }
       }
       add(s, words, weight);
     }
     return s;
   }
 
+  static uint32 wordAt(const uint8* row, int32 column) {
+    uint32 word;
+    __builtin_memcpy(&word, row + size_t(column) * 4, 4);
+    return word;
+  }
+
   // The finishing rule on every lane (every alpha sum is at least the half
   // unit, so never 0).
   __attribute__((always_inline)) U finish(const Sums& s) const {
-    const F a = s.at[lanes.in.a];
+    const F at[4] = {s.byte0, s.byte1, s.byte2, s.byte3};
+    const F a = at[lanes.in.a];
     I alpha = __builtin_convertvector(a / unit, I);
     alpha = alpha > 255 ? 255 : alpha;
     const I alphaSum = __builtin_convertvector(a, I);
@@ -133,8 +143,8 @@ class LaneScaler {
       return U((q * alpha * 32897) >> 23);
     };
     const ChannelOffsets& o = lanes.out;
-    return colour(s.at[lanes.in.r]) << (8 * o.r) | colour(s.at[lanes.in.g]) << (8 * o.g) |
-           colour(s.at[lanes.in.b]) << (8 * o.b) | U(alpha) << (8 * o.a);
+    return colour(at[lanes.in.r]) << (8 * o.r) | colour(at[lanes.in.g]) << (8 * o.g) |
+           colour(at[lanes.in.b]) << (8 * o.b) | U(alpha) << (8 * o.a);
   }
 
   static void store(uint8* to, U words, int32 count) { __builtin_memcpy(to, &words, size_t(count) * 4); }

@@ -127,16 +127,17 @@ TEST_F(PnmScaleLanesTest, AlongARowAgreesWithTheRule) {
       const int32 unit = unitOf(), taps = 1 + int32(random() % 5), width = 1 + int32(random() % 60);
       const ChannelOffsets from = kOrders[random() % 4], to = kOrders[random() % 4];
       const std::vector<uint8> in = bytes(size_t(width) * 4);
-      std::vector<int32> columns;
-      std::vector<float> w;
+      // Tap t of pixel j at t * count + j.
+      std::vector<int32> columns(size_t(taps) * size_t(count));
+      std::vector<float> w(columns.size());
       std::vector<std::array<uint8, 4>> want;
       for (int32 j = 0; j < count; ++j) {
         const std::vector<float> pixelWeights = weights(taps, unit);
         Sums s{unit / 2, unit / 2, unit / 2, unit / 2};
         for (int32 t = 0; t < taps; ++t) {
           const int32 column = int32(random() % uint32(width));
-          columns.push_back(column);
-          w.push_back(pixelWeights[size_t(t)]);
+          columns[size_t(t) * size_t(count) + size_t(j)] = column;
+          w[size_t(t) * size_t(count) + size_t(j)] = pixelWeights[size_t(t)];
           for (int k = 0; k < 4; ++k) s[size_t(k)] += channel(in.data(), column, from, k) * int64(pixelWeights[size_t(t)]);
         }
         want.push_back(finished(s, unit, to));
@@ -211,7 +212,7 @@ TEST_F(PnmScaleLanesTest, QuotientsOnAndBesideWholeNumbersFinishExactly) {
             left -= b;
           }
         }
-        for (int32 t = 0; t < unit; ++t) columns[j * size_t(unit) + size_t(t)] = int32(j * size_t(unit) + size_t(t));
+        for (int32 t = 0; t < unit; ++t) columns[size_t(t) * cases.size() + j] = int32(j * size_t(unit) + size_t(t));
         want.push_back(finished(cases[j], unit, order));
       }
       const std::vector<float> w(columns.size(), 1.0f);
