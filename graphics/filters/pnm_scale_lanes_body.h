@@ -131,6 +131,8 @@ class LaneScaler {
     I alpha = __builtin_convertvector(a / unit, I);
     alpha = alpha > 255 ? 255 : alpha;
     const I alphaSum = __builtin_convertvector(a, I);
+    const I belowAlphaSum = alphaSum - 1;
+    const I alphaOver255 = alpha * 32897;
     const F perAlpha = 255.0f / a;
     auto colour = [&](F c) {
       // Within one of colour * 255 / alpha wherever that is at most 257;
@@ -138,9 +140,9 @@ class LaneScaler {
       I q = __builtin_convertvector(c * perAlpha, I);
       q = q > 256 ? 256 : q;
       const I remainder = __builtin_convertvector(c, I) * 255 - q * alphaSum;
-      q = q - (remainder >= alphaSum) + (remainder < 0);
+      q = q - (remainder > belowAlphaSum) + (remainder < 0);
       q = q > 255 ? 255 : q;
-      return U((q * alpha * 32897) >> 23);
+      return U((q * alphaOver255) >> 23);
     };
     const ChannelOffsets& o = lanes.out;
     return colour(at[lanes.in.r]) << (8 * o.r) | colour(at[lanes.in.g]) << (8 * o.g) |
