@@ -47,6 +47,9 @@ class LaneScaler {
       Sums s = start();
       for (int32 t = 0; t < taps; ++t) {
         if (!rows[t]) continue;
+        // The rows stream in from memory; asked for a kilobyte ahead they
+        // are there when wanted even where other work crowds the caches.
+        __builtin_prefetch(rows[t] + size_t(i) * 4 + 1024);
         U words;
         __builtin_memcpy(&words, rows[t] + size_t(i) * 4, sizeof words);
         add(s, words, weights[t]);
