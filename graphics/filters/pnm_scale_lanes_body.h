@@ -107,6 +107,8 @@ class LaneScaler {
       U words = {};
       F weight = {};
       if (used == W) {
+        // A source row read directly streams in like the rows down.
+        __builtin_prefetch(in + size_t(at[0]) * 4 + 1024);
         for (int32 l = 0; l < W; ++l) words[l] = wordAt(in, at[l]);
         __builtin_memcpy(&weight, weightAt, sizeof weight);
       } else {
