@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace Malvor {
 namespace Graphics {
@@ -120,7 +121,8 @@ class Scaler {
     for (int32 i = 0; i < sh; ++i) sourceRows[i] = src.row(i);
     for (int32 r = 0; r < dh; ++r) destinationRows[r] = dst.row(r);
     if (dh != sh && !planRows()) return false;
-    if constexpr (sizeof(S) == 4) planLanes();
+    // The lanes hold the sums of units up to 4096, those of 32-bit sums.
+    if constexpr (std::is_same_v<S, uint32>) planLanes();
     const int64 sourcePixels = int64(sw) * sh / dh + sw;
     runRowBands(workers, dh, sourcePixels, kCostlyBandPixels, [this](int32 first, int32 end) {
       // A band of the lane form sums along a row of its own.
@@ -192,8 +194,7 @@ class Scaler {
   // The plans in the form the lane passes take; without memory for them the
   // rows are worked one pixel at a time.
   void planLanes() {
-    const LaneFunctions functions = laneFunctions();
-    pass = functions;
+    pass = laneFunctions();
     down = PnmScaleLanes{int32(y.scale), srcOff, srcOff};
     across = PnmScaleLanes{int32(x.scale), srcOff, dstOff};
     if (dh != sh) {

@@ -11,7 +11,8 @@
 // rounded once and truncated is the integer quotient whenever
 // (a / b + 1) * b stays below 2^24: so it is for alpha / unit, which is
 // below 512. colour * 255 / alpha in single precision is only within one of
-// the quotient, and is put right by its remainder. And p / 255 for p up to
+// the quotient (where that is at most 257, all that matters below the limit
+// of 255), and is put right by its remainder in integers. And p / 255 for p up to
 // 255 * 255 is p * 32897 / 2^23, truncated.
 #pragma once
 
@@ -26,7 +27,6 @@ namespace {
 template <int W>
 struct LaneTypes {
   typedef float F __attribute__((vector_size(4 * W)));
-  typedef double D __attribute__((vector_size(8 * W)));
   typedef int I __attribute__((vector_size(4 * W)));
   typedef unsigned U __attribute__((vector_size(4 * W)));
 };
@@ -35,7 +35,6 @@ template <int W>
 class LaneScaler {
  public:
   using F = typename LaneTypes<W>::F;
-  using D = typename LaneTypes<W>::D;
   using I = typename LaneTypes<W>::I;
   using U = typename LaneTypes<W>::U;
 
