@@ -1,12 +1,15 @@
 #include "graphics/filters/pnm_scale_core.h"
 
 #include "graphics/filters/color_math.h"
+#include "graphics/filters/color_rows_sse2.h"
 #include "graphics/filters/paired_rows.h"
+#include "graphics/filters/pnm_scale_lanes.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
 
 namespace Malvor {
 namespace Graphics {
@@ -81,6 +84,17 @@ struct Tap {
   int64 weight;
 };
 
+// The pass functions of the lane forms this processor runs.
+struct LaneFunctions {
+  decltype(&pnmScaleDownInLanes) down;
+  decltype(&pnmScaleAcrossInLanes) across;
+};
+
+LaneFunctions laneFunctions() {
+  if (wideLanesAvailable()) return LaneFunctions{pnmScaleDownInWideLanes, pnmScaleAcrossInWideLanes};
+  return LaneFunctions{pnmScaleDownInLanes, pnmScaleAcrossInLanes};
+}
+
 template <class S>
 class Scaler {
  public:
@@ -107,10 +121,22 @@ class Scaler {
     for (int32 i = 0; i < sh; ++i) sourceRows[i] = src.row(i);
     for (int32 r = 0; r < dh; ++r) destinationRows[r] = dst.row(r);
     if (dh != sh && !planRows()) return false;
+    // The lanes hold the sums of units up to 4096, those of 32-bit sums.
+    if constexpr (std::is_same_v<S, uint32>) planLanes();
     const int64 sourcePixels = int64(sw) * sh / dh + sw;
     runRowBands(workers, dh, sourcePixels, kCostlyBandPixels, [this](int32 first, int32 end) {
-      for (int32 r = first; r < end; ++r)
-        if (uint8* out = destinationRows[r]) outputRow(r, out);
+      // A band of the lane form sums along a row of its own.
+      std::unique_ptr<uint8[]> between;
+      if (inLanes && dw != sw) between.reset(new (std::nothrow) uint8[size_t(sw) * 4]);
+      const bool lanes = inLanes && (dw == sw || between);
+      for (int32 r = first; r < end; ++r) {
+        uint8* out = destinationRows[r];
+        if (!out) continue;
+        if (lanes)
+          outputRowInLanes(r, out, between.get());
+        else
+          outputRow(r, out);
+      }
     });
     return true;
   }
@@ -164,6 +190,131 @@ class Scaler {
   }
 
   const uint8* sourceRow(int32 row) const { return row >= 0 ? sourceRows[row] : nullptr; }
+
+  // The plans in the form the lane passes take; without memory for them the
+  // rows are worked one pixel at a time.
+  void planLanes() {
+    pass = laneFunctions();
+    down = PnmScaleLanes{int32(y.scale), srcOff, srcOff};
+    across = PnmScaleLanes{int32(x.scale), srcOff, dstOff};
+    if (dh != sh) {
+      const size_t count = tapStart[size_t(dh)];
+      laneRows.reset(new (std::nothrow) const uint8*[count]);
+      laneRowWeights.reset(new (std::nothrow) float[count]);
+      if (!laneRows || !laneRowWeights) return;
+      for (size_t t = 0; t < count; ++t) {
+        laneRows[t] = taps[t].source;
+        laneRowWeights[t] = float(taps[t].weight);
+      }
+    }
+    if (dw != sw && !planColumns()) return;
+    inLanes = true;
+  }
+
+  // The source columns and weights of every output pixel of a row, each
+  // pixel padded with weightless taps to the same count: tap t of every
+  // pixel, then tap t + 1.
+  bool planColumns() {
+    std::unique_ptr<int32[]> columns(new (std::nothrow) int32[size_t(sw) + 1]);
+    std::unique_ptr<int64[]> weights(new (std::nothrow) int64[size_t(sw) + 1]);
+    if (!columns || !weights) return false;
+    int32 most = 1;
+    walkColumns(columns.get(), weights.get(), [&](int32, int32 count) { most = std::max(most, count); });
+    const size_t entries = size_t(dw) * size_t(most);
+    columnTaps.reset(new (std::nothrow) int32[entries]);
+    columnWeights.reset(new (std::nothrow) float[entries]);
+    if (!columnTaps || !columnWeights) return false;
+    tapsPerColumn = most;
+    walkColumns(columns.get(), weights.get(), [&](int32 at, int32 count) {
+      for (int32 t = 0; t < most; ++t) {
+        const size_t entry = size_t(t) * size_t(dw) + size_t(at);
+        columnTaps[entry] = columns[size_t(std::min(t, count - 1))];
+        columnWeights[entry] = t < count ? float(weights[size_t(t)]) : 0.0f;
+      }
+    });
+    return true;
+  }
+
+  // The bookkeeping of horizontalStep without the pixels: written(pixel,
+  // count) for every output pixel it writes, with the columns and weights
+  // its sum took in columns[0, count) and weights[0, count).
+  template <class Written>
+  void walkColumns(int32* columns, int64* weights, Written written) {
+    int64 colFill = x.scale;
+    int32 count = 0;
+    bool needCol = false;
+    int32 at = 0, done = 0;
+    auto add = [&](int32 column, int64 weight) {
+      columns[count] = column;
+      weights[count] = weight;
+      ++count;
+    };
+    auto write = [&] {
+      if (at < dw) written(at, count);
+      done = at + 1;
+    };
+    for (int32 i = 0; i < sw; ++i) {
+      int64 colLeft = x.step;
+      while (colLeft >= colFill) {
+        if (needCol) {
+          ++at;
+          count = 0;
+        }
+        add(i, colFill);
+        write();
+        colLeft -= colFill;
+        colFill = x.scale;
+        needCol = true;
+      }
+      if (colLeft > 0) {
+        if (needCol) {
+          ++at;
+          count = 0;
+          needCol = false;
+        }
+        add(i, colLeft);
+        colFill -= colLeft;
+      }
+    }
+    // A pixel already written takes no more taps.
+    if (!needCol) {
+      if (colFill > 0) add(sw - 1, colFill);
+      write();
+    }
+    while (done < dw) {
+      at = done;
+      count = 0;
+      add(sw - 1, x.scale);
+      write();
+    }
+  }
+
+  void outputRowInLanes(int32 r, uint8* out, uint8* between) {
+    const int32* columns = columnTaps.get();
+    const float* columnWeightsAt = columnWeights.get();
+    if (dh == sh) {
+      const uint8* in = sourceRows[r];
+      if (dw == sw) {
+        if (in)
+          std::memcpy(out, in, size_t(sw) * 4);
+        else
+          std::memset(out, 0, size_t(sw) * 4);
+        return;
+      }
+      if (!in) {
+        std::memset(between, 0, size_t(sw) * 4);
+        in = between;
+      }
+      pass.across(across, in, columns, columnWeightsAt, tapsPerColumn, dw, out);
+      return;
+    }
+    const size_t first = tapStart[size_t(r)];
+    const int32 count = int32(tapStart[size_t(r) + 1] - first);
+    // The intermediate row goes out as it is, in the source's byte order.
+    uint8* row = dw == sw ? out : between;
+    pass.down(down, laneRows.get() + first, laneRowWeights.get() + first, count, sw, row);
+    if (dw != sw) pass.across(across, between, columns, columnWeightsAt, tapsPerColumn, dw, out);
+  }
 
   void outputRow(int32 r, uint8* out) {
     if (dh == sh) {
@@ -262,6 +413,15 @@ class Scaler {
   std::unique_ptr<uint8*[]> destinationRows;
   std::unique_ptr<Tap[]> taps;
   std::unique_ptr<size_t[]> tapStart;
+  // The lane form's plans.
+  bool inLanes = false;
+  LaneFunctions pass{};
+  PnmScaleLanes down, across;
+  std::unique_ptr<const uint8*[]> laneRows;
+  std::unique_ptr<float[]> laneRowWeights;
+  std::unique_ptr<int32[]> columnTaps;
+  std::unique_ptr<float[]> columnWeights;
+  int32 tapsPerColumn = 0;
 };
 
 }  // namespace

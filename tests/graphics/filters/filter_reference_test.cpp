@@ -417,6 +417,11 @@ TEST_F(FilterReferenceTest, PnmScaleAgreesWithTheStepByStepScaler) {
       {{1, 1}, {1, 1}},        {{1, 1}, {3, 5}},       {{3, 7}, {2, 3}},        {{3, 7}, {7, 3}},
       {{1921, 1081}, {960, 540}}, {{1921, 1081}, {1921, 333}}, {{257, 129}, {1000, 129}}, {{5, 613}, {4, 17}},
       {{999, 2}, {101, 9}},
+      // A third each way, a size kept, growth by odd factors, single rows
+      // and columns either side.
+      {{1921, 1081}, {640, 360}}, {{41, 29}, {41, 29}}, {{7, 5}, {23, 17}}, {{1, 1}, {9, 1}},
+      {{1, 301}, {3, 77}},     {{613, 1}, {200, 3}},  {{613, 1}, {1, 1}},   {{1, 301}, {1, 1}},
+      {{97, 1}, {1, 13}},
   };
   for (const Case& c : cases) {
     const std::vector<uint32> argb = picture(c.from, true);
