@@ -29,7 +29,8 @@ struct ListAccess<Structures::vector<IPtr<C>, Policy>> {
   using Child = C;
   using List = Structures::vector<IPtr<C>, Policy>;
   static uint32 count(const List& list) { return uint32(list.count()); }
-  static bool insert(List& list, uint32 index, const IPtr<C>& child) { return list.insert(index, child); }
+  // Takes child over; on failure child is left as it was.
+  static bool insert(List& list, uint32 index, IPtr<C>&& child) { return list.insert(index, std::move(child)); }
   static void erase(List& list, uint32 index) { list.erase(index); }
   // Releases from the last to the first and keeps the buffer.
   static void clear(List& list) { list.clear(); }
@@ -44,9 +45,9 @@ struct ListAccess<Structures::ArrayList<IPtr<C>, Equal>> {
   using Child = C;
   using List = Structures::ArrayList<IPtr<C>, Equal>;
   static uint32 count(const List& list) { return uint32(list.size()); }
-  static bool insert(List& list, uint32 index, const IPtr<C>& child) {
+  static bool insert(List& list, uint32 index, IPtr<C>&& child) {
     try {
-      list.insert(list.begin() + index, child);
+      list.insert(list.begin() + index, std::move(child));
       return true;
     } catch (const std::bad_alloc&) {
       return false;
@@ -83,8 +84,11 @@ class ListAggregate : public ListAggregateBase<typename Owner::RootType> {
     Child* typed = dynamic_cast<Child*>(child.get());
     Container& children = list(owner);
     if (!typed || index > Access::count(children)) return false;
-    if (!Access::insert(children, index, IPtr<Child>::share(typed))) return false;
-    Policy::setParent(owner, child.get());
+    // The reference given moves into the list.
+    IPtr<Child> held(typed);
+    child.detach();
+    if (!Access::insert(children, index, std::move(held))) return false;
+    Policy::setParent(owner, static_cast<T*>(typed));
     return true;
   }
   void removeAt(T* owner, uint32 index, IPtr<T>* out) const override {
