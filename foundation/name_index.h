@@ -5,6 +5,7 @@
 
 #include "foundation/ftypes.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -63,11 +64,22 @@ class NameIndex {
     V value;
   };
 
-  // FNV-1a over the bytes.
+  // Eight bytes a step, mixed by multiplication; the length counts too, so
+  // that names padded with zero bytes differ.
   static uint64 hashOf(std::string_view name) {
-    uint64 hash = 14695981039346656037ull;
-    for (char c : name) hash = (hash ^ uint8(c)) * 1099511628211ull;
-    return hash;
+    constexpr uint64 kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64 hash = name.size() * kMultiplier;
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+      uint64 word;
+      std::memcpy(&word, name.data() + at, 8);
+      hash = (hash ^ word) * kMultiplier;
+      hash ^= hash >> 29;
+    }
+    uint64 tail = 0;
+    for (size_t i = at; i < name.size(); ++i) tail |= uint64(uint8(name[i])) << (8 * (i - at));
+    hash = (hash ^ tail) * kMultiplier;
+    return hash ^ (hash >> 32);
   }
 
   Entry* lookup(std::string_view name, uint64 hash) {
