@@ -5,6 +5,7 @@
 #include "foundation/buffer_policy.h"
 #include "foundation/vector.h"
 #include "toolkits/reflection/aggregate.h"
+#include "toolkits/reflection/downcast_cache.h"
 #include "toolkits/reflection/entitybase.h"
 
 #include <new>
@@ -81,7 +82,7 @@ class ListAggregate : public ListAggregateBase<typename Owner::RootType> {
   uint32 getCount(const T* owner) const override { return Access::count(list(owner)); }
   bool add(T* owner, IPtr<T> child) const override { return insert(owner, getCount(owner), std::move(child)); }
   bool insert(T* owner, uint32 index, IPtr<T> child) const override {
-    Child* typed = dynamic_cast<Child*>(child.get());
+    Child* typed = downcasts.cast(child.get());
     Container& children = list(owner);
     if (!typed || index > Access::count(children)) return false;
     // The reference given moves into the list.
@@ -120,6 +121,8 @@ class ListAggregate : public ListAggregateBase<typename Owner::RootType> {
  private:
   Container& list(T* owner) const { return this->template memberOf<Owner, Container>(owner); }
   const Container& list(const T* owner) const { return this->template memberOf<Owner, Container>(owner); }
+
+  DowncastCache<T, Child> downcasts;
 };
 
 template <class Owner, class Pointer, class Policy = ParentPointerPolicy>
