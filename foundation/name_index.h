@@ -17,7 +17,14 @@ namespace Core {
 // Whether two texts hold the same bytes.
 inline bool sameText(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
+  size_t i = 0;
+  for (; i + 8 <= a.size(); i += 8) {
+    uint64 x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) return false;
+  }
+  for (; i < a.size(); ++i)
     if (a[i] != b[i]) return false;
   return true;
 }
@@ -64,21 +71,31 @@ class NameIndex {
     V value;
   };
 
-  // Eight bytes a step, mixed by multiplication; the length counts too, so
-  // that names padded with zero bytes differ.
+  // Eight bytes a step, mixed by multiplication; the last bytes are read as
+  // one word that may overlap the ones before. The length counts too.
   static uint64 hashOf(std::string_view name) {
     constexpr uint64 kMultiplier = 0x9E3779B97F4A7C15ull;
-    uint64 hash = name.size() * kMultiplier;
-    size_t at = 0;
-    for (; at + 8 <= name.size(); at += 8) {
-      uint64 word;
-      std::memcpy(&word, name.data() + at, 8);
-      hash = (hash ^ word) * kMultiplier;
-      hash ^= hash >> 29;
+    const char* const data = name.data();
+    const size_t size = name.size();
+    uint64 hash = size * kMultiplier;
+    uint64 last = 0;
+    if (size >= 8) {
+      for (size_t at = 0; at + 8 < size; at += 8) {
+        uint64 word;
+        std::memcpy(&word, data + at, 8);
+        hash = (hash ^ word) * kMultiplier;
+        hash ^= hash >> 29;
+      }
+      std::memcpy(&last, data + size - 8, 8);
+    } else if (size >= 4) {
+      uint32 low, high;
+      std::memcpy(&low, data, 4);
+      std::memcpy(&high, data + size - 4, 4);
+      last = uint64(high) << 32 | low;
+    } else if (size > 0) {
+      last = uint64(uint8(data[0])) | uint64(uint8(data[size / 2])) << 8 | uint64(uint8(data[size - 1])) << 16;
     }
-    uint64 tail = 0;
-    for (size_t i = at; i < name.size(); ++i) tail |= uint64(uint8(name[i])) << (8 * (i - at));
-    hash = (hash ^ tail) * kMultiplier;
+    hash = (hash ^ last) * kMultiplier;
     return hash ^ (hash >> 32);
   }
 

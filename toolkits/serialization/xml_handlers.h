@@ -44,13 +44,18 @@ class AttributeMap {
     const auto at = lowerBound(name);
     return at != entries.end() && Core::sameText(at->first, name) ? at : entries.end();
   }
-  // Sets name to value; a name given again takes the later value.
+  // Sets name to value; a name given again takes the later value. A new
+  // name is appended and moved down to its place: tags are short, and the
+  // entries move without a call into the C library.
   void set(Core::StringView name, Core::StringView value) {
     auto at = lowerBound(name);
-    if (at != entries.end() && Core::sameText(at->first, name))
+    if (at != entries.end() && Core::sameText(at->first, name)) {
       at->second = value;
-    else
-      entries.insert(at, value_type(name, value));
+      return;
+    }
+    const size_t place = size_t(at - entries.begin());
+    entries.emplace_back(name, value);
+    for (size_t i = entries.size() - 1; i > place; --i) std::swap(entries[i], entries[i - 1]);
   }
 
  private:
