@@ -2,6 +2,7 @@
 
 #include "toolkits/serialization/number_text.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -38,13 +39,6 @@ float toFloat(double value) {
   return float(value);
 }
 
-size_t countParts(Core::StringView text, char separator) {
-  size_t parts = 1;
-  for (char c : text)
-    if (c == separator) ++parts;
-  return parts;
-}
-
 // Calls fn with every part between separators (empty ones included, one
 // empty part for an empty text) until it answers false; answers whether
 // every call answered true.
@@ -60,12 +54,51 @@ bool forEachPart(Core::StringView text, char separator, Fn&& fn) {
   }
 }
 
+// Cuts text at every comma into exactly N parts; false for another count.
+template <size_t N>
+bool cutIntoParts(Core::StringView text, std::array<Core::StringView, N>& parts) {
+  const char* data = text.data();
+  size_t start = 0, count = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (data[i] != ',') continue;
+    if (count + 1 == N) return false;
+    parts[count++] = Core::StringView(data + start, i - start);
+    start = i + 1;
+  }
+  if (count + 1 != N) return false;
+  parts[count] = Core::StringView(data + start, text.size() - start);
+  return true;
+}
+
 // Exactly as many parts as values, read in order; the first part without a
 // number ends the reading.
-bool parseFixed(Core::StringView text, std::initializer_list<double*> values) {
-  if (countParts(text, ',') != values.size()) return false;
-  double* const* next = values.begin();
-  return forEachPart(text, ',', [&next](Core::StringView part) { return readNumber(part, **next++); });
+template <size_t N>
+bool parseFixed(Core::StringView text, const std::array<double*, N>& values) {
+  std::array<Core::StringView, N> parts;
+  if (!cutIntoParts(text, parts)) return false;
+  for (size_t i = 0; i < N; ++i)
+    if (!readNumber(parts[i], *values[i])) return false;
+  return true;
+}
+
+// The plain decimals the recorder writes ("12", "-0.5", "1234.25"): at most
+// 15 digits, so that the digits and the power of ten are exact doubles and
+// one division rounds as the full conversion does. False, with nothing
+// stored, for any other form (exponents, hexadecimal, inf, nan, long
+// digit strings), which the full conversion reads.
+bool readPlainDecimal(const char* p, const char* end, double& value) {
+  static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  uint64 digits = 0;
+  uint32 count = 0, fractionDigits = 0;
+  for (; p < end && *p >= '0' && *p <= '9'; ++p, ++count) digits = digits * 10 + uint64(*p - '0');
+  if (p < end && *p == '.') {
+    for (++p; p < end && *p >= '0' && *p <= '9'; ++p, ++count, ++fractionDigits) digits = digits * 10 + uint64(*p - '0');
+  }
+  if (count == 0 || count > 15) return false;
+  if (p < end && (*p == 'e' || *p == 'E' || *p == 'x' || *p == 'X')) return false;
+  value = double(digits) / kPowersOfTen[fractionDigits];
+  return true;
 }
 
 std::string joinNumbers(std::initializer_list<double> values) {
@@ -105,7 +138,8 @@ std::string formatNumber(double value, uint32 decimals) {
 }
 
 bool readNumber(Core::StringView part, double& value) {
-  const char* p = part.data() + Wex::NumberText::skipWhiteSpace(part);
+  const bool plainStart = !part.empty() && uint8(part[0]) > ' ';
+  const char* p = part.data() + (plainStart ? 0 : Wex::NumberText::skipWhiteSpace(part));
   const char* end = part.data() + part.size();
   bool negative = false;
   if (p < end && (*p == '+' || *p == '-')) {
@@ -113,6 +147,10 @@ bool readNumber(Core::StringView part, double& value) {
     ++p;
   }
   double read = 0;
+  if (readPlainDecimal(p, end, read)) {
+    value = negative ? -read : read;
+    return true;
+  }
   std::from_chars_result result;
   const bool hex = end - p > 2 && p[0] == '0' && (p[1] | 0x20) == 'x' &&
                    (isHexDigit(p[2]) || (p[2] == '.' && end - p > 3 && isHexDigit(p[3])));
@@ -132,30 +170,41 @@ int32 readInteger(Core::StringView part) {
   return int32(Wex::NumberText::readSigned(part, std::numeric_limits<int32>::min(), std::numeric_limits<int32>::max()));
 }
 
+namespace {
+// A colour byte as written ("0" to "255") directly, any other part through
+// readInteger; a part of only digits below ten of them is its own value.
+int32 readColorPart(Core::StringView part) {
+  if (part.empty() || part.size() > 9) return readInteger(part);
+  int32 value = 0;
+  for (char c : part) {
+    if (c < '0' || c > '9') return readInteger(part);
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+}  // namespace
+
 bool parsePoint(Core::StringView text, Geometry::VPoint<double>& point) {
-  return parseFixed(text, {&point.x, &point.y});
+  return parseFixed<2>(text, {&point.x, &point.y});
 }
 
 bool parsePoint(Core::StringView text, Geometry::VSize<double>& size) {
-  return parseFixed(text, {&size.width, &size.height});
+  return parseFixed<2>(text, {&size.width, &size.height});
 }
 
 bool parseRect(Core::StringView text, Geometry::VRect<double>& rect) {
-  return parseFixed(text, {&rect.x, &rect.y, &rect.width, &rect.height});
+  return parseFixed<4>(text, {&rect.x, &rect.y, &rect.width, &rect.height});
 }
 
 bool parseTransformMatrix(Core::StringView text, Geometry::VTransform<double>& m) {
-  return parseFixed(text, {&m.xx, &m.xy, &m.yx, &m.yy, &m.dx, &m.dy});
+  return parseFixed<6>(text, {&m.xx, &m.xy, &m.yx, &m.yy, &m.dx, &m.dy});
 }
 
 bool parseColor(Core::StringView text, ColorDesc& color) {
-  if (countParts(text, ',') != 4) return false;
+  std::array<Core::StringView, 4> parts;
+  if (!cutIntoParts(text, parts)) return false;
   uint32 bytes[4];
-  uint32* next = bytes;
-  forEachPart(text, ',', [&next](Core::StringView part) {
-    *next++ = uint32(readInteger(part)) & 0xFF;
-    return true;
-  });
+  for (size_t i = 0; i < 4; ++i) bytes[i] = uint32(readColorPart(parts[i])) & 0xFF;
   color.argb = bytes[3] << 24 | bytes[0] << 16 | bytes[1] << 8 | bytes[2];
   return true;
 }

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Malvor {
 namespace Pol {
@@ -36,14 +37,31 @@ template <class T>
 class EntityFactory : public IEntityFactory<T> {
  public:
   T* create(uint32 entityId) override {
-    auto found = creators.find(entityId);
-    return found == creators.end() || !found->second ? nullptr : found->second();
+    const Creator<T>* creator = nullptr;
+    if (entityId < byId.size()) {
+      creator = byId[entityId];
+    } else {
+      auto found = creators.find(entityId);
+      if (found != creators.end()) creator = &found->second;
+    }
+    return creator && *creator ? (*creator)() : nullptr;
   }
   bool hasCreator(uint32 entityId) override { return creators.count(entityId) != 0; }
-  void registerCreator(uint32 entityId, Creator<T> creator) override { creators[entityId] = std::move(creator); }
+  void registerCreator(uint32 entityId, Creator<T> creator) override {
+    Creator<T>& stored = creators[entityId];
+    stored = std::move(creator);
+    if (entityId >= kMaxIndexed) return;
+    if (byId.size() <= entityId) byId.resize(size_t(entityId) + 1, nullptr);
+    byId[entityId] = &stored;
+  }
 
  private:
+  // Entity ids count the registrations, so the ones in use are small: those
+  // are found by index (a reader creates an object per element).
+  static constexpr uint32 kMaxIndexed = 4096;
+
   std::map<uint32, Creator<T>> creators;
+  std::vector<const Creator<T>*> byId;  // into creators; null where none is registered
 };
 
 template <class T>

@@ -16,7 +16,7 @@ ReflectedEntity* ReflectedEntities::create(IReflectedType* type) const {
 void ReflectedEntities::add(ReflectedEntity* entity) {
   entities.push_back(entity);
   byId[entity->getId()] = entity;
-  byName[entity->getName()] = entity;
+  byName.set(entity->getName(), entity);
 }
 
 ReflectedEntity* ReflectedEntities::createAndAdd(IReflectedType* type) {
@@ -26,8 +26,8 @@ ReflectedEntity* ReflectedEntities::createAndAdd(IReflectedType* type) {
 }
 
 ReflectedEntity* ReflectedEntities::findByName(std::string_view name) const {
-  auto found = byName.find(name);
-  return found == byName.end() ? nullptr : found->second;
+  ReflectedEntity* const* found = byName.find(name);
+  return found ? *found : nullptr;
 }
 
 ReflectedEntity* ReflectedEntities::findById(uint32 id) const {

@@ -2,6 +2,7 @@
 // entity link inside every object.
 #pragma once
 
+#include "foundation/name_index.h"
 #include "toolkits/reflection/reflectedtype.h"
 
 #include <map>
@@ -75,7 +76,7 @@ class ReflectedEntities {
 
   ReflectedEntity* findByName(std::string_view name) const;
   ReflectedEntity* findById(uint32 id) const;
-  bool hasName(std::string_view name) const { return byName.find(name) != byName.end(); }
+  bool hasName(std::string_view name) const { return byName.find(name) != nullptr; }
   // index must be below getCount.
   ReflectedEntity* at(uint32 index) const { return entities[index]; }
   uint32 getCount() const { return uint32(entities.size()); }
@@ -86,7 +87,8 @@ class ReflectedEntities {
  private:
   std::vector<ReflectedEntity*> entities;
   std::map<uint32, ReflectedEntity*> byId;
-  std::map<std::string, ReflectedEntity*, std::less<>> byName;
+  // Readers look up every element name here.
+  Core::NameIndex<ReflectedEntity*> byName;
 };
 
 }  // namespace Nev

@@ -5,6 +5,7 @@
 #include "foundation/buffer_policy.h"
 #include "foundation/vector.h"
 #include "toolkits/reflection/aggregate.h"
+#include "toolkits/reflection/downcast_cache.h"
 #include "toolkits/reflection/entitybase.h"
 
 #include <new>
@@ -29,7 +30,8 @@ struct ListAccess<Structures::vector<IPtr<C>, Policy>> {
   using Child = C;
   using List = Structures::vector<IPtr<C>, Policy>;
   static uint32 count(const List& list) { return uint32(list.count()); }
-  static bool insert(List& list, uint32 index, const IPtr<C>& child) { return list.insert(index, child); }
+  // Takes child over; on failure child is left as it was.
+  static bool insert(List& list, uint32 index, IPtr<C>&& child) { return list.insert(index, std::move(child)); }
   static void erase(List& list, uint32 index) { list.erase(index); }
   // Releases from the last to the first and keeps the buffer.
   static void clear(List& list) { list.clear(); }
@@ -44,9 +46,9 @@ struct ListAccess<Structures::ArrayList<IPtr<C>, Equal>> {
   using Child = C;
   using List = Structures::ArrayList<IPtr<C>, Equal>;
   static uint32 count(const List& list) { return uint32(list.size()); }
-  static bool insert(List& list, uint32 index, const IPtr<C>& child) {
+  static bool insert(List& list, uint32 index, IPtr<C>&& child) {
     try {
-      list.insert(list.begin() + index, child);
+      list.insert(list.begin() + index, std::move(child));
       return true;
     } catch (const std::bad_alloc&) {
       return false;
@@ -80,11 +82,14 @@ class ListAggregate : public ListAggregateBase<typename Owner::RootType> {
   uint32 getCount(const T* owner) const override { return Access::count(list(owner)); }
   bool add(T* owner, IPtr<T> child) const override { return insert(owner, getCount(owner), std::move(child)); }
   bool insert(T* owner, uint32 index, IPtr<T> child) const override {
-    Child* typed = dynamic_cast<Child*>(child.get());
+    Child* typed = downcasts.cast(child.get());
     Container& children = list(owner);
     if (!typed || index > Access::count(children)) return false;
-    if (!Access::insert(children, index, IPtr<Child>::share(typed))) return false;
-    Policy::setParent(owner, child.get());
+    // The reference given moves into the list.
+    IPtr<Child> held(typed);
+    child.detach();
+    if (!Access::insert(children, index, std::move(held))) return false;
+    Policy::setParent(owner, static_cast<T*>(typed));
     return true;
   }
   void removeAt(T* owner, uint32 index, IPtr<T>* out) const override {
@@ -116,6 +121,8 @@ class ListAggregate : public ListAggregateBase<typename Owner::RootType> {
  private:
   Container& list(T* owner) const { return this->template memberOf<Owner, Container>(owner); }
   const Container& list(const T* owner) const { return this->template memberOf<Owner, Container>(owner); }
+
+  DowncastCache<T, Child> downcasts;
 };
 
 template <class Owner, class Pointer, class Policy = ParentPointerPolicy>

@@ -2,6 +2,7 @@
 // entity of a domain the serializer of each of its fields by name.
 #pragma once
 
+#include "foundation/name_index.h"
 #include "toolkits/reflection/entity.h"
 #include "toolkits/reflection/field.h"
 #include "toolkits/reflection/objectcreator.h"
@@ -25,6 +26,14 @@ class Serialization {
   using ValueSerializer = IValueSerializer<In, Out>;
   // Field name -> serializer; null for a field whose type has none.
   using FieldSerializerMap = std::map<std::string, ValueSerializer*>;
+  // Where an attribute of an entity's element is read to: the field its name
+  // finds (null for none) and the serializer of the field map (null for
+  // none). One entry per name of the entity's field map.
+  struct AttributeTarget {
+    Nev::IField* field;
+    ValueSerializer* serializer;
+  };
+  using AttributeTargets = Core::NameIndex<AttributeTarget>;
 
   // An entity's resolved fields, each with its serializer (or null).
   class EntitySerializer {
@@ -96,12 +105,18 @@ class Serialization {
     }
   }
 
+  // Also resolves the entity's attribute names once, for readers.
   void buildFieldSerializerMap(Nev::ReflectedEntity* entity) {
     FieldSerializerMap map;
+    AttributeTargets targets;
     if (Nev::IReflectedType* type = entity->getReflectedType()) {
       for (Nev::IField* field : type->getFields()) map[field->getName()] = serializerForField(*field);
+      for (const auto& [name, serializer] : map) targets.set(name, AttributeTarget{type->findField(name), serializer});
     }
-    fieldSerializers[entity->getId()] = std::move(map);
+    const uint32 id = entity->getId();
+    fieldSerializers[id] = std::move(map);
+    if (attributeTargetsById.size() <= id) attributeTargetsById.resize(size_t(id) + 1);
+    attributeTargetsById[id] = std::make_unique<AttributeTargets>(std::move(targets));
   }
 
   // The serializer of a value type, or null.
@@ -114,6 +129,11 @@ class Serialization {
   const FieldSerializerMap* getFieldSerializers(uint32 entityId) const {
     auto found = fieldSerializers.find(entityId);
     return found == fieldSerializers.end() ? nullptr : &found->second;
+  }
+  // The attribute targets of an entity, or null for an entity the format
+  // does not know.
+  const AttributeTargets* getAttributeTargets(uint32 entityId) const {
+    return entityId < attributeTargetsById.size() ? attributeTargetsById[entityId].get() : nullptr;
   }
   // The serializer of one field of an entity; null when the entity or the
   // field is unknown or the field's type has no serializer.
@@ -146,6 +166,7 @@ class Serialization {
   std::vector<std::shared_ptr<EntitySerializer>> entitySerializers;
   std::map<uint32, ValueSerializer*> serializerByType;
   std::map<uint32, FieldSerializerMap> fieldSerializers;
+  std::vector<std::unique_ptr<AttributeTargets>> attributeTargetsById;  // by entity id
   std::map<uint32, EntitySerializer*> entitySerializerById;
 };
 

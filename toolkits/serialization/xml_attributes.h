@@ -53,18 +53,17 @@ template <class Format, class T>
 bool assignAttributes(const Format& format, T& object, const AttributeMap& attributes, bool skipErrors) {
   Nev::ReflectedEntity* entity = object.getReflectedEntity();
   if (!entity) return true;
-  const auto* fieldMap = format.getFieldSerializers(entity->getId());
-  Nev::IReflectedType* type = entity->getReflectedType();
-  if (!fieldMap) return true;
+  const auto* targets = format.getAttributeTargets(entity->getId());
+  if (!targets) return true;
   const void* objectAddress = static_cast<const void*>(&object);
   void* address = const_cast<void*>(entity->toRootAddress(objectAddress));
   bool allRead = true;
   for (const auto& [name, value] : attributes) {
-    const std::string key(name);
-    auto found = fieldMap->find(key);
-    if (found == fieldMap->end()) continue;
-    Nev::IField* field = type ? type->findField(key) : nullptr;
-    if (field && found->second && found->second->fromString(value, field->getAddress(address))) continue;
+    const auto* target = targets->find(name);
+    if (!target) continue;
+    if (target->field && target->serializer &&
+        target->serializer->fromString(value, target->field->getAddress(address)))
+      continue;
     allRead = false;
     if (!skipErrors) return false;
   }

@@ -4,6 +4,7 @@
 
 #include "foundation/corestring.h"
 #include "foundation/ireference.h"
+#include "foundation/name_index.h"
 
 #include <algorithm>
 #include <map>
@@ -41,25 +42,30 @@ class AttributeMap {
   // The value of name, or end().
   const_iterator find(std::string_view name) const {
     const auto at = lowerBound(name);
-    return at != entries.end() && at->first == name ? at : entries.end();
+    return at != entries.end() && Core::sameText(at->first, name) ? at : entries.end();
   }
-  // Sets name to value; a name given again takes the later value.
+  // Sets name to value; a name given again takes the later value. A new
+  // name is appended and moved down to its place: tags are short, and the
+  // entries move without a call into the C library.
   void set(Core::StringView name, Core::StringView value) {
     auto at = lowerBound(name);
-    if (at != entries.end() && at->first == name)
+    if (at != entries.end() && Core::sameText(at->first, name)) {
       at->second = value;
-    else
-      entries.insert(at, value_type(name, value));
+      return;
+    }
+    const size_t place = size_t(at - entries.begin());
+    entries.emplace_back(name, value);
+    for (size_t i = entries.size() - 1; i > place; --i) std::swap(entries[i], entries[i - 1]);
   }
 
  private:
   std::vector<value_type>::const_iterator lowerBound(std::string_view name) const {
     return std::lower_bound(entries.begin(), entries.end(), name,
-                            [](const value_type& e, std::string_view n) { return std::string_view(e.first) < n; });
+                            [](const value_type& e, std::string_view n) { return Core::textLess(e.first, n); });
   }
   std::vector<value_type>::iterator lowerBound(std::string_view name) {
     return std::lower_bound(entries.begin(), entries.end(), name,
-                            [](const value_type& e, std::string_view n) { return std::string_view(e.first) < n; });
+                            [](const value_type& e, std::string_view n) { return Core::textLess(e.first, n); });
   }
 
   std::vector<value_type> entries;

@@ -156,12 +156,13 @@ class Reader : public IReader<typename Format::ObjectType> {
     if (!object) return;
     assignAttributes(*format, *object, attributes, true);
     if (!objects.empty() && compositor) compositor->compose(objects.back().get(), object.get());
-    objects.push_back(object);
-    placeIsObject.back() = true;
+    T* started = object.get();
     if (isDocumentElement) root = object;
+    objects.push_back(std::move(object));
+    placeIsObject.back() = true;
     if (objectHandler) {
-      objectHandler->objectStarted(object.get(), attributes);
-      if (isDocumentElement) objectHandler->rootStarted(object.get());
+      objectHandler->objectStarted(started, attributes);
+      if (isDocumentElement) objectHandler->rootStarted(started);
     }
   }
 

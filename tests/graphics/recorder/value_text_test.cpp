@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace Malvor;
 using namespace Malvor::Graphics;
@@ -120,6 +124,30 @@ TEST(RecorderNumbers, ReadNumberReadsAsTheCLibraryDoesInTheCLocale) {
   EXPECT_TRUE(std::isnan(value));
 }
 
+// Decimals as the recorder writes them and longer ones: every text reads to
+// the very double that the standard conversion gives (compared bit for
+// bit), with trailing text ignored.
+TEST(RecorderNumbers, DecimalsReadToTheCorrectlyRoundedDouble) {
+  std::mt19937_64 random(34);
+  const char* const tails[] = {"", "", "px", "e+", "e", " 5"};
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + int(random() % 19);
+    std::string number;
+    for (int d = 0; d < digits; ++d) number += char('0' + random() % 10);
+    const int point = int(random() % (digits + 2)) - 1;  // -1: no point
+    if (point >= 0) number.insert(size_t(point), ".");
+    if (number == ".") number = "0.";
+    double expected = 0;
+    ASSERT_EQ(std::from_chars(number.data(), number.data() + number.size(), expected).ec, std::errc()) << number;
+    const bool negative = random() % 3 == 0;
+    if (negative) expected = -expected;
+    const std::string text = (negative ? "-" : "") + number + tails[random() % 6];
+    double value = 77;
+    ASSERT_TRUE(readNumber(text, value)) << text;
+    EXPECT_EQ(std::memcmp(&value, &expected, sizeof value), 0) << text;
+  }
+}
+
 TEST(RecorderNumbers, IntegerTextsSaturate) {
   EXPECT_EQ(readInteger("42abc"), 42);
   EXPECT_EQ(readInteger(" -7"), -7);
@@ -200,6 +228,14 @@ TEST(RecorderValueText, ColoursAreFourBytesInDecimal) {
   EXPECT_EQ(color.argb, 0x072CFF00u);
   EXPECT_TRUE(parseColor("99999999999999,0,0,-99999999999999", color));
   EXPECT_EQ(color.argb, 0x00FF0000u);
+  // Leading zeros, signs, white space, trailing text and a last part of
+  // nine digits (999999999 has the low byte 0xFF).
+  EXPECT_TRUE(parseColor("007,+5, 12,999999999", color));
+  EXPECT_EQ(color.argb, 0xFF07050Cu);
+  EXPECT_TRUE(parseColor("255x,1e3,2147483647,-0", color));
+  EXPECT_EQ(color.argb, 0x00FF01FFu);
+  EXPECT_FALSE(parseColor("1,2,3,4,5", color));
+  EXPECT_EQ(color.argb, 0x00FF01FFu);
 }
 
 TEST(RecorderValueText, FloatListsAppendEveryPart) {
