@@ -187,7 +187,7 @@ void ModelContext::clearResources() {
 bool ModelContext::save(IBStream* stream) const { return doc && saveDocument(stream, *doc); }
 
 template <class C>
-IPtr<C> ModelContext::makeObject() {
+IPtr<C> ModelContext::makeCommand() {
   Domain& domain = Domain::get();
   if (entitiesDomain != &domain) {
     entities.clear();
@@ -202,19 +202,28 @@ IPtr<C> ModelContext::makeObject() {
     }
   }
   Nev::ReflectedEntity*& entity = entities[id];
-  if (!entity) entity = domain.getEntities().findByName(Nev::TypeTable::getTypeName(id));
+  if (!entity) {
+    // Only a class the domain would create itself is made here.
+    Nev::ReflectedEntity* found = domain.getEntities().findByName(Nev::TypeTable::getTypeName(id));
+    Pol::IEntityFactory<Object>* factory = domain.getEntityFactory();
+    if (found && factory && factory->hasCreator(found->getId())) entity = found;
+  }
   // An unknown class takes the long way, which reports it.
   if (!entity) return createEntity<C>();
-  return IPtr<C>(static_cast<C*>(domain.create(entity)));
+  IPtr<C> made(commandBlocks.make<C>());
+  if (made) Nev::ReflectBase::bindEntity(made.get(), entity);
+  return made;
 }
 
 template <class C>
 C* ModelContext::addCommand() {
   if (!doc || !doc->commands) return nullptr;
-  IPtr<C> command = makeObject<C>();
+  IPtr<C> command = makeCommand<C>();
   if (!command) return nullptr;
   C* added = command.get();
-  doc->commands->add(IPtr<Command>(std::move(command)));
+  // The list takes the reference over; when it cannot grow it lets the
+  // command go and answers an empty slot.
+  if (!doc->commands->add(IPtr<Command>(command.detach()))) return nullptr;
   return added;
 }
 

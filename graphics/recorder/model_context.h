@@ -9,6 +9,7 @@
 #include "graphics/interfaces/gradient.h"
 #include "graphics/interfaces/linestyle.h"
 #include "graphics/interfaces/path.h"
+#include "graphics/recorder/command_blocks.h"
 #include "graphics/recorder/document.h"
 
 #include <string>
@@ -96,13 +97,15 @@ class ModelContext {
 
   template <class C>
   C* addCommand();
-  // A new object of class C through the domain, as createEntity makes it,
-  // with C's entity looked up by name only once per context: a recording
-  // makes one object per drawing call.
+  // A new command of class C bound to its entity, as the domain makes it,
+  // but placed in this context's blocks: a recording makes one command per
+  // drawing call, and the heap is too slow for that. C's entity is looked
+  // up by name only once per context.
   template <class C>
-  IPtr<C> makeObject();
+  IPtr<C> makeCommand();
 
   IPtr<Document> doc;
+  CommandBlocks commandBlocks;
   // Entities by type identifier, of the domain they were found in.
   std::vector<Nev::ReflectedEntity*> entities;
   const void* entitiesDomain = nullptr;

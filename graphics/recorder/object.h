@@ -26,6 +26,7 @@ namespace Graphics {
 namespace Recorder {
 
 class Domain;
+class CommandBlocks;
 
 // A new object of class C (count 1, the caller's), or null when memory runs
 // out.
@@ -110,7 +111,20 @@ class Command : public Object {
   static bool registerReflector(uint32 typeId = 0);
   static bool registerType(Domain& domain);
 
+  // Deleting a command (its last release) hands it to CommandBlocks, which
+  // knows where its memory came from: a heap block of its own, or a block it
+  // shares with other commands of its recorder.
+  static void operator delete(Command* command, std::destroying_delete_t) noexcept;
+  // What a new-expression frees when a constructor fails.
+  static void operator delete(void* memory) noexcept { ::operator delete(memory); }
+
   const uint32 kind;
+
+ private:
+  friend class CommandBlocks;
+  // Where the command sits in the block it shares; 0 for a command with a
+  // heap block of its own.
+  uint32 blockOffset = 0;
 };
 
 // A shared resource, stored once in its list; commands refer to it by
