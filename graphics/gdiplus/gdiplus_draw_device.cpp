@@ -127,6 +127,8 @@ ResultCode GdiPlusDrawDevice::drawLine(const Geometry::VPoint<double>& start, co
 }
 
 bool GdiPlusDrawDevice::dashCutsNeeded(double length, DashPattern& pattern, Geometry::VRect<double>& area) {
+  // The pen is dashed exactly when the line style is.
+  if (lineStyle.dashCount == 0) return false;
   DashStyle style = DashStyleSolid;
   if (pen.track(GdipGetPenDashStyle(pen.get(), &style)) != Ok || style == DashStyleSolid) return false;
   INT count = 0;
