@@ -238,7 +238,7 @@ void D2DDrawDevice::popClip() {
 
 void D2DDrawDevice::pushTargetClip(const Geometry::VRect<double>& rect) {
   popClip();
-  D2D1_RECT_F clip = toD2DRect(rect);
+  D2D1_RECT_F clip = toD2DRect(clipWithinTargetRange(rect));
   renderTarget->PushAxisAlignedClip(&clip, D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
   flags |= kClipPushed;
 }

@@ -216,13 +216,26 @@ ResultCode D2DDrawDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8
 
 ResultCode D2DDrawDevice::clearRect(const Geometry::VRect<double>& rect) {
   beforeTargetUse();
-  if (!isD2DRect(rect, top().transform)) return E_INVALIDARG;
-  const D2D1_RECT_F r = toD2DRect(rect);
+  const Geometry::VTransform<double>& transform = top().transform;
+  if (!isD2DRect(rect, transform)) return E_INVALIDARG;
+  // The clip goes to the platform in device space, where it is held to the
+  // range of every target; Direct2D clips to the same device bounds.
+  const bool transformed = !transform.isIdentity();
+  const D2D1_RECT_F r = toD2DRect(clipWithinTargetRange(
+      transformed ? Geometry::VTransform<double>::transformBounds(rect, transform) : rect));
+  if (transformed) {
+    const D2D1_MATRIX_3X2_F identity = toD2DMatrix(Geometry::VTransform<double>());
+    renderTarget->SetTransform(&identity);
+  }
   // Transparent white: targets without alpha show white.
   const D2D1_COLOR_F clear{1.0f, 1.0f, 1.0f, 0.0f};
   renderTarget->PushAxisAlignedClip(&r, D2D1_ANTIALIAS_MODE_PER_PRIMITIVE);
   renderTarget->Clear(&clear);
   renderTarget->PopAxisAlignedClip();
+  if (transformed) {
+    const D2D1_MATRIX_3X2_F matrix = toD2DMatrix(transform);
+    renderTarget->SetTransform(&matrix);
+  }
   return S_OK;
 }
 

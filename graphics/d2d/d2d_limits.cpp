@@ -7,6 +7,15 @@
 namespace Malvor {
 namespace Graphics {
 
+namespace {
+
+double heldInTargetRange(double v) {
+  constexpr double kLimit = 1048576.0;
+  return std::min(std::max(v, -kLimit), kLimit);
+}
+
+}  // namespace
+
 bool isD2DNumber(double v) { return std::fabs(v) <= double(FLT_MAX); }
 
 bool isD2DTransform(const Geometry::VTransform<double>& t) {
@@ -34,6 +43,15 @@ bool isD2DLineStyle(const LineStyle& style) {
   for (uint32 i = 0; i < used; ++i)
     if (!(style.dashLengths[i] >= 0) || !isD2DNumber(style.dashLengths[i])) return false;
   return true;
+}
+
+Geometry::VRect<double> clipWithinTargetRange(const Geometry::VRect<double>& clip) {
+  const double left = heldInTargetRange(clip.x), top = heldInTargetRange(clip.y);
+  const double right = heldInTargetRange(clip.x + clip.width), bottom = heldInTargetRange(clip.y + clip.height);
+  // A clip held to nothing in one direction is nothing in both: Wine's
+  // rasteriser draws whole rows through a clip of no width.
+  if (right - left <= 0 || bottom - top <= 0) return {left, top, 0, 0};
+  return {left, top, right - left, bottom - top};
 }
 
 }  // namespace Graphics

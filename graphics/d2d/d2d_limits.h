@@ -24,5 +24,12 @@ bool isD2DPenWidth(double width);
 // dash length is negative.
 bool isD2DLineStyle(const LineStyle& style);
 
+// A device-space clip as the platform gets it: each edge held within
+// +-2^20, beyond any target (Direct3D 11 surfaces are at most 16384 pixels
+// wide), so that every pixel clips as before while no edge leaves the int32
+// range that rasterisers convert clips to. A clip so held to nothing is
+// empty in both directions.
+Geometry::VRect<double> clipWithinTargetRange(const Geometry::VRect<double>& clip);
+
 }  // namespace Graphics
 }  // namespace Malvor

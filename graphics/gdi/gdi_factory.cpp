@@ -1,5 +1,6 @@
 #include "graphics/gdi/gdi_factory.h"
 
+#include "graphics/common/window_update_area.h"
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/gdi/gdi_back_buffer.h"
 #include "graphics/gdi/gdi_bitmap_factory.h"
@@ -84,8 +85,16 @@ IDrawDevice* GdiFactoryImpl::createDrawDeviceHWND(HWND window, const Geometry::V
   if (!window) return nullptr;
   HDC dc = GetDC(window);
   if (!dc) return nullptr;
-  const bool buffered = updateRect.width > 0 && updateRect.height > 0;
-  IDrawDevice* device = GdiDrawDevice::create(dc, window, buffered ? &updateRect : nullptr, nullptr, gdiPlusFactory);
+  Geometry::VRect<double> visible = updateRect;
+  bool buffered = updateRect.width > 0 && updateRect.height > 0;
+  if (buffered) {
+    const Geometry::VRect<int32> pixels = updatePixels(updateRect);
+    Geometry::VRect<int32> shown = pixels;
+    buffered = clipToClientArea(window, shown);
+    // A rectangle inside the window is kept as given, fractions and all.
+    if (shown != pixels) visible = {double(shown.x), double(shown.y), double(shown.width), double(shown.height)};
+  }
+  IDrawDevice* device = GdiDrawDevice::create(dc, window, buffered ? &visible : nullptr, nullptr, gdiPlusFactory);
   if (!device) ReleaseDC(window, dc);
   return device;
 }

@@ -1,6 +1,7 @@
 #include "graphics/gdiplus/gdiplus_back_buffer.h"
 
 #include <algorithm>
+#include <new>
 
 namespace Malvor {
 namespace Graphics {
@@ -32,7 +33,13 @@ GdiPlusBackBufferHolder acquireGdiPlusBackBuffer(int32 right, int32 bottom, GpGr
   if (!target || width == 0 || height == 0 || width > UINT(INT_MAX) || height > UINT(INT_MAX) ||
       GdipCreateBitmapFromGraphics(INT(width), INT(height), target, &made) != Ok || !made)
     return {};
-  auto buffer = std::make_shared<GdiPlusNativeBitmap>(made);
+  GdiPlusBackBufferHolder buffer;
+  try {
+    buffer = std::make_shared<GdiPlusNativeBitmap>(made);
+  } catch (const std::bad_alloc&) {
+    GdipDisposeImage(made);
+    return {};
+  }
   if (!gdiPlusBackBuffer || sharedIsFree) gdiPlusBackBuffer = buffer;
   return buffer;
 }

@@ -122,8 +122,70 @@ void GdiPlusDrawDevice::intersectBounds() {
 
 ResultCode GdiPlusDrawDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
   if (!isGdiPlusPoint(start, transform) || !isGdiPlusPoint(end, transform)) return E_INVALIDARG;
-  GdiPlusLine line = snapLine(antialias, lineStyle.dashCount > 0, penWidth, start, end);
-  drawing->track(GdipDrawLine(g(), pen.get(), line.start.X, line.start.Y, line.end.X, line.end.Y));
+  const SnappedLine line = snapLineEnds(antialias, lineStyle.dashCount > 0, penWidth, start, end);
+  return strokeLine(line.start, line.end);
+}
+
+bool GdiPlusDrawDevice::dashCutsNeeded(double length, DashPattern& pattern, Geometry::VRect<double>& area) {
+  // The pen is dashed exactly when the line style is.
+  if (lineStyle.dashCount == 0) return false;
+  DashStyle style = DashStyleSolid;
+  if (pen.track(GdipGetPenDashStyle(pen.get(), &style)) != Ok || style == DashStyleSolid) return false;
+  INT count = 0;
+  REAL lengths[LineStyle::kMaxDashes];
+  REAL width = 0, miterLimit = 0;
+  if (pen.track(GdipGetPenDashCount(pen.get(), &count)) != Ok || count <= 0 || count > INT(LineStyle::kMaxDashes) ||
+      pen.track(GdipGetPenDashArray(pen.get(), lengths, count)) != Ok ||
+      pen.track(GdipGetPenWidth(pen.get(), &width)) != Ok)
+    return false;
+  pen.track(GdipGetPenMiterLimit(pen.get(), &miterLimit));
+  pattern = {};
+  // Dashes are measured in pen widths, a pen thinner than 1 counting as 1.
+  pattern.unit = std::max(double(width), 1.0);
+  for (INT i = 0; i < count; ++i) {
+    pattern.period += lengths[i];
+    if (lengths[i] > 0 && (pattern.shortest == 0 || lengths[i] < pattern.shortest)) pattern.shortest = lengths[i];
+  }
+  if (!needsDashCuts(pattern, length)) return false;
+  RectF visible;
+  if (drawing->track(GdipGetVisibleClipBounds(g(), &visible)) != Ok) return false;
+  // A device pixel is at most this long in world units; antialiasing reaches
+  // a pixel beyond the stroke.
+  const double determinant = transform.xx * transform.yy - transform.xy * transform.yx;
+  const double pixel = std::sqrt(transform.xx * transform.xx + transform.xy * transform.xy +
+                                 transform.yx * transform.yx + transform.yy * transform.yy) /
+                       std::fabs(determinant);
+  if (!std::isfinite(pixel)) return false;
+  // Caps reach less than a width beyond a line's end, miter joins half the
+  // width times the limit beyond their corner.
+  const double reach = 0.5 * double(width) * std::max(double(miterLimit), 2.0) + 2 * pixel;
+  area = {visible.X - reach, visible.Y - reach, visible.Width + 2 * reach, visible.Height + 2 * reach};
+  return std::isfinite(area.x) && std::isfinite(area.y) && std::isfinite(area.width) && std::isfinite(area.height);
+}
+
+ResultCode GdiPlusDrawDevice::strokeDashedRuns(const Geometry::VPoint<double>* points, size_t count,
+                                                const DashPattern& pattern, const Geometry::VRect<double>& area) {
+  try {
+    std::vector<GpPointF> run;
+    for (const std::vector<Geometry::VPoint<double>>& part : dashedPartsInside(points, count, pattern, area)) {
+      run.clear();
+      for (const Geometry::VPoint<double>& p : part) run.push_back(toPointF(p));
+      drawing->track(GdipDrawLines(g(), pen.get(), run.data(), INT(run.size())));
+    }
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+  return S_OK;
+}
+
+ResultCode GdiPlusDrawDevice::strokeLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+  DashPattern pattern;
+  Geometry::VRect<double> area;
+  if (dashCutsNeeded(std::hypot(end.x - start.x, end.y - start.y), pattern, area)) {
+    const Geometry::VPoint<double> ends[2] = {start, end};
+    return strokeDashedRuns(ends, 2, pattern, area);
+  }
+  drawing->track(GdipDrawLine(g(), pen.get(), REAL(start.x), REAL(start.y), REAL(end.x), REAL(end.y)));
   return S_OK;
 }
 
@@ -431,12 +493,29 @@ ResultCode GdiPlusDrawDevice::drawFastLines(IFastLines* lines) {
   if (points.empty()) return S_OK;
   for (const GpPointF& p : points)
     if (!isGdiPlusPoint({p.X, p.Y}, transform)) return E_INVALIDARG;
-  if (batch->isConnected()) {
-    drawing->track(GdipDrawLines(g(), pen.get(), points.data(), INT(points.size())));
-  } else {
-    for (size_t i = 0; i + 1 < points.size(); i += 2)
-      drawing->track(GdipDrawLine(g(), pen.get(), points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y));
+  if (!batch->isConnected()) {
+    ResultCode result = S_OK;
+    for (size_t i = 0; i + 1 < points.size(); i += 2) {
+      const ResultCode drawn = strokeLine({points[i].X, points[i].Y}, {points[i + 1].X, points[i + 1].Y});
+      if (drawn != S_OK) result = drawn;
+    }
+    return result;
   }
+  double length = 0;
+  for (size_t i = 0; i + 1 < points.size(); ++i)
+    length += std::hypot(double(points[i + 1].X) - points[i].X, double(points[i + 1].Y) - points[i].Y);
+  DashPattern pattern;
+  Geometry::VRect<double> area;
+  if (dashCutsNeeded(length, pattern, area)) {
+    try {
+      std::vector<Geometry::VPoint<double>> exact(points.size());
+      for (size_t i = 0; i < points.size(); ++i) exact[i] = {points[i].X, points[i].Y};
+      return strokeDashedRuns(exact.data(), exact.size(), pattern, area);
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
+  drawing->track(GdipDrawLines(g(), pen.get(), points.data(), INT(points.size())));
   return S_OK;
 }
 

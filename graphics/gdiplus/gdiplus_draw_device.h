@@ -6,6 +6,7 @@
 
 #include "foundation/fobject.h"
 #include "graphics/gdiplus/gdiplus_back_buffer.h"
+#include "graphics/gdiplus/gdiplus_dash_cuts.h"
 #include "graphics/gdiplus/gdiplus_native.h"
 #include "graphics/interfaces/drawdevice.h"
 
@@ -98,6 +99,17 @@ class GdiPlusDrawDevice : public FObject, public IDrawDevice, public IGdiPlusDra
   // Gives the pen the line style's dash offset and lengths, which are in
   // user units, in the pen widths GDI+ measures them in.
   void applyDashes();
+  // For a stroke of this world length: true when the pen is dashed and
+  // the stroke has too many dashes to be drawn whole; then the pen's
+  // pattern and the world area where the stroke can show (the visible clip
+  // grown by the pen's reach).
+  bool dashCutsNeeded(double length, DashPattern& pattern, Geometry::VRect<double>& area);
+  // Strokes the parts of the polyline inside area, each on its own.
+  // E_OUTOFMEMORY when the parts cannot be held.
+  ResultCode strokeDashedRuns(const Geometry::VPoint<double>* points, size_t count, const DashPattern& pattern,
+                              const Geometry::VRect<double>& area);
+  // Strokes a line with the pen, cut to what can show when dashed.
+  ResultCode strokeLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end);
   void drawImageWithAlpha(Gdiplus::GpImage* image, const Gdiplus::Rect& source, const Gdiplus::Rect& dest,
                           double alpha);
   Gdiplus::GpGraphics* g() const { return drawing->get(); }

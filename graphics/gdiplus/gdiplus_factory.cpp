@@ -1,5 +1,6 @@
 #include "graphics/gdiplus/gdiplus_factory.h"
 
+#include "graphics/common/window_update_area.h"
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/gdiplus/gdiplus_back_buffer.h"
 #include "graphics/gdiplus/gdiplus_bitmap_factory.h"
@@ -76,9 +77,9 @@ IDrawDevice* GdiPlusFactoryImpl::createDrawDeviceHWND(HWND window, const Geometr
   if (!window) return nullptr;
   Gdiplus::GpGraphics* graphics = nullptr;
   if (Gdiplus::DllExports::GdipCreateFromHWND(window, &graphics) != Gdiplus::Ok || !graphics) return nullptr;
-  const Gdiplus::Rect r = toRect(updateRect);
-  const int32 rect[4] = {r.X, r.Y, r.Width, r.Height};
-  const bool buffered = rect[2] > 0 && rect[3] > 0;
+  Geometry::VRect<int32> shown = updatePixels(updateRect);
+  const bool buffered = shown.width > 0 && shown.height > 0 && clipToClientArea(window, shown);
+  const int32 rect[4] = {shown.x, shown.y, shown.width, shown.height};
   return GdiPlusDrawDevice::create(graphics, buffered ? rect : nullptr, nullptr);
 }
 

@@ -57,12 +57,18 @@ double snapFarEnd(double farEnd, bool dashed) { return dashed ? std::ceil(farEnd
 
 GdiPlusLine snapLine(bool antialias, bool dashed, int32 penWidth, const Geometry::VPoint<double>& p1,
                      const Geometry::VPoint<double>& p2) {
+  const SnappedLine line = snapLineEnds(antialias, dashed, penWidth, p1, p2);
+  return {toPointF(line.start), toPointF(line.end)};
+}
+
+SnappedLine snapLineEnds(bool antialias, bool dashed, int32 penWidth, const Geometry::VPoint<double>& p1,
+                         const Geometry::VPoint<double>& p2) {
   Geometry::VPoint<double> a = p1, b = p2;
   // The GDI device's rule: ordered along the axis whose far end is snapped
   // (top to bottom when the whole x are equal, else left to right).
   const bool vertical = std::floor(a.x) == std::floor(b.x);
   if (vertical ? a.y > b.y : a.x > b.x) std::swap(a, b);
-  if (antialias) return {toPointF(a), toPointF(b)};
+  if (antialias) return {a, b};
   double ax = std::floor(a.x), ay = std::floor(a.y), bx = std::floor(b.x), by = std::floor(b.y);
   const bool evenWidth = penWidth % 2 == 0;
   if (ay == by) {
@@ -78,7 +84,7 @@ GdiPlusLine snapLine(bool antialias, bool dashed, int32 penWidth, const Geometry
       bx += 1.0;
     }
   }
-  return {GpPointF(REAL(ax), REAL(ay)), GpPointF(REAL(bx), REAL(by))};
+  return {{ax, ay}, {bx, by}};
 }
 
 RectF snapRect(const Geometry::VRect<double>& rect, const Geometry::VTransform<double>& transform) {

@@ -19,6 +19,12 @@ struct GdiPlusLine {
   Gdiplus::GpPointF end;
 };
 
+// The same ends before they become floats.
+struct SnappedLine {
+  Geometry::VPoint<double> start;
+  Geometry::VPoint<double> end;
+};
+
 // Orders the ends as the GDI device does (top to bottom when their whole x
 // are equal, else left to right). Antialiased lines
 // keep their coordinates; aliased ones are floored, and horizontal or
@@ -27,6 +33,8 @@ struct GdiPlusLine {
 // pixels the line covers.
 GdiPlusLine snapLine(bool antialias, bool dashed, int32 penWidth, const Geometry::VPoint<double>& p1,
                      const Geometry::VPoint<double>& p2);
+SnappedLine snapLineEnds(bool antialias, bool dashed, int32 penWidth, const Geometry::VPoint<double>& p1,
+                         const Geometry::VPoint<double>& p2);
 
 // Rectangles handed to GDI+ stay within -10 .. 7e6 device pixels on each
 // axis: an origin further left or up moves to the limit (the far edge

@@ -34,8 +34,13 @@
 //   value is drawn: the rectangles of the GDI and GDI+ devices (under a
 //   transform without rotation or shear on GDI+), and the lines the GDI
 //   device draws itself (aliased, opaque, at most 1 wide).
-//   The recording device records the numbers it is given; the device a
-//   recording is played onto refuses them.
+//   The recording device refuses values that are NaN or infinite as every
+//   device does (E_INVALIDARG, nothing recorded, nothing passed on to its
+//   target); finite values it records as given, and the device a recording
+//   is played onto refuses those beyond its own range.
+//   A dashed stroke on GDI+ (or drawn through GDI+ by the GDI device) with
+//   more dashes than GDI+ is given whole is stroked only where it can be
+//   seen, with its dashes in the same places.
 #pragma once
 
 #include "foundation/funknown.h"

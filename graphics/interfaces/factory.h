@@ -61,7 +61,12 @@ class IFactoryWin : public FUnknown {
   // Slot 3: a new short-lived device on the window over the update rectangle
   // (a rectangle whose width or height is not above 0 stands for the whole
   // window). The Direct2D factories return null; the GDI and GDI+ factories
-  // return null for a null window.
+  // return null for a null window. GDI and GDI+ draw into a back buffer that
+  // is copied to the window's update rectangle when the device ends; the
+  // rectangle is first cut to the window's client area (whole pixels), so
+  // the buffer is never larger than what the window shows. A rectangle with
+  // nothing inside the client area stands for the whole window, as an empty
+  // one does.
   virtual IDrawDevice* createDrawDeviceHWND(HWND window, const Geometry::VRect<double>& updateRect) = 0;
   // Slot 4: a new device drawing into the device context over rect, or
   // null. Flags:

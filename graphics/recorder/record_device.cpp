@@ -2,6 +2,7 @@
 
 #include "graphics/interfaces/font.h"
 #include "graphics/recorder/fast_batch_interlayer.h"
+#include "graphics/recorder/finite_values.h"
 
 #include <exception>
 #include <algorithm>
@@ -110,6 +111,7 @@ ResultCode RecordDevice::passOnExtension(Call&& call) {
 
 ResultCode RecordDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(start, end)) return E_INVALIDARG;
   model.addDrawLine(start, end);
   return passOn([&](IDrawDevice* t) { return t->drawLine(start, end); });
 } catch (const std::exception&) {
@@ -118,6 +120,7 @@ ResultCode RecordDevice::drawLine(const Geometry::VPoint<double>& start, const G
 
 ResultCode RecordDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(rect)) return E_INVALIDARG;
   model.addDrawRect(rect, drawMode);
   return passOn([&](IDrawDevice* t) { return t->drawRect(rect, drawMode); });
 } catch (const std::exception&) {
@@ -126,6 +129,7 @@ ResultCode RecordDevice::drawRect(const Geometry::VRect<double>& rect, uint8 dra
 
 ResultCode RecordDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(rect)) return E_INVALIDARG;
   model.addDrawEllipse(rect, drawMode);
   return passOn([&](IDrawDevice* t) { return t->drawEllipse(rect, drawMode); });
 } catch (const std::exception&) {
@@ -134,6 +138,7 @@ ResultCode RecordDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 
 
 ResultCode RecordDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(matrix)) return E_INVALIDARG;
   model.addDrawPath(intern(paths, pathPositions, path), drawMode, matrix);
   return passOn([&](IDrawDevice* t) { return t->drawPath(path, drawMode, matrix); });
 } catch (const std::exception&) {
@@ -143,6 +148,7 @@ ResultCode RecordDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geo
 ResultCode RecordDevice::drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font,
                                     ColorARGB color, uint32 alignment) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(rect)) return E_INVALIDARG;
   model.addDrawString(text, rect, intern(fonts, fontPositions, font), color, alignment);
   return passOn([&](IDrawDevice* t) { return t->drawString(text, rect, font, color, alignment); });
 } catch (const std::exception&) {
@@ -152,6 +158,7 @@ ResultCode RecordDevice::drawString(const char16* text, const Geometry::VRect<do
 ResultCode RecordDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<double>& sourceRect,
                                     const Geometry::VPoint<double>& destPoint, double alpha) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(sourceRect, destPoint, alpha)) return E_INVALIDARG;
   model.addDrawBitmap(intern(bitmaps, bitmapPositions, bitmap), sourceRect, destPoint, alpha);
   return passOn([&](IDrawDevice* t) { return t->drawBitmap(bitmap, sourceRect, destPoint, alpha); });
 } catch (const std::exception&) {
@@ -160,6 +167,7 @@ ResultCode RecordDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<doubl
 
 ResultCode RecordDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect, double alpha) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(destRect, alpha)) return E_INVALIDARG;
   model.addDrawBitmapStreched(intern(bitmaps, bitmapPositions, bitmap), destRect, alpha);
   return passOn([&](IDrawDevice* t) { return t->drawBitmapStretched(bitmap, destRect, alpha); });
 } catch (const std::exception&) {
@@ -168,6 +176,7 @@ ResultCode RecordDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VR
 
 ResultCode RecordDevice::clearRect(const Geometry::VRect<double>& rect) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(rect)) return E_INVALIDARG;
   model.addClearRect(rect);
   return passOn([&](IDrawDevice* t) { return t->clearRect(rect); });
 } catch (const std::exception&) {
@@ -192,6 +201,7 @@ ResultCode RecordDevice::setPenColor(ColorARGB color) try {
 
 ResultCode RecordDevice::setPenWidth(double width) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(width)) return E_INVALIDARG;
   model.addSetPenWidth(width);
   return passOn([&](IDrawDevice* t) { return t->setPenWidth(width); });
 } catch (const std::exception&) {
@@ -200,6 +210,7 @@ ResultCode RecordDevice::setPenWidth(double width) try {
 
 ResultCode RecordDevice::setLineStyle(const LineStyle& style) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(style)) return E_INVALIDARG;
   model.addSetLineStyle(internLineStyle(style));
   return passOn([&](IDrawDevice* t) { return t->setLineStyle(style); });
 } catch (const std::exception&) {
@@ -216,6 +227,7 @@ ResultCode RecordDevice::setBrushColor(ColorARGB color) try {
 
 ResultCode RecordDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(m)) return E_INVALIDARG;
   model.addConcatTransformMatrix(m);
   // m applies to points first, then the transform so far.
   transform = transform.after(m);
@@ -226,6 +238,7 @@ ResultCode RecordDevice::concatTransformMatrix(const Geometry::VTransform<double
 
 ResultCode RecordDevice::setClip(const Geometry::VRect<double>& rect) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(rect)) return E_INVALIDARG;
   model.addSetClip(rect);
   // The bounds are those of the first clip that covers anything, in device
   // space.
@@ -313,6 +326,7 @@ ResultCode RecordDevice::getStringExtent(IFontFace* font, const char16* text, Ge
 
 ResultCode RecordDevice::fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(destRect, alpha)) return E_INVALIDARG;
   model.addFillRectWithBitmap(destRect, intern(bitmaps, bitmapPositions, bitmap), alpha);
   return passOnExtension<IDrawDeviceExt1>(
       [&](IDrawDeviceExt1* ext) { return ext->fillRectWithBitmap(destRect, bitmap, alpha); });
@@ -323,6 +337,7 @@ ResultCode RecordDevice::fillRectWithBitmap(const Geometry::VRect<double>& destR
 ResultCode RecordDevice::setClippingMask(IBitmap* bitmap, const Geometry::VRect<double>& maskTarget,
                                          IGraphicsPath* path, bool pathEvenOdd) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(maskTarget)) return E_INVALIDARG;
   const uint64 pathID = intern(paths, pathPositions, path);
   const uint64 bitmapID = intern(bitmaps, bitmapPositions, bitmap);
   model.addSetClippingMask(bitmapID, maskTarget, pathID, pathEvenOdd);
@@ -341,6 +356,7 @@ ResultCode RecordDevice::drawBitmapExt2(IBitmap* bitmap, double scaleFactor, con
                                         const Geometry::VPoint<double>& destPoint, double alpha) {
   IPtr<IDrawDeviceExt2> extension = QueryPtr<IDrawDeviceExt2>(target.get());
   if (!extension) return E_NOTIMPL;
+  if (!Recorder::allFinite(scaleFactor, sourceRect, destPoint, alpha)) return E_INVALIDARG;
   model.addDrawBitmapExt2(intern(bitmaps, bitmapPositions, bitmap), scaleFactor, sourceRect, destPoint, alpha);
   return recordOnly ? S_OK : extension->drawBitmapExt2(bitmap, scaleFactor, sourceRect, destPoint, alpha);
 }
@@ -350,6 +366,7 @@ ResultCode RecordDevice::drawLinearGradient(IGraphicsPath* path, IGradient* grad
                                             const Geometry::VPoint<double>& endPoint, double opacity,
                                             const Geometry::VTransform<double>* matrix, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(startPoint, endPoint, opacity, matrix)) return E_INVALIDARG;
   const uint64 gradientID = intern(gradients, gradientPositions, gradient);
   const uint64 pathID = intern(paths, pathPositions, path);
   model.addDrawLinearGradient(pathID, gradientID, startPoint, endPoint, opacity, matrix, drawMode);
@@ -365,6 +382,7 @@ ResultCode RecordDevice::drawRadialGradient(IGraphicsPath* path, IGradient* grad
                                             const Geometry::VPoint<double>& innerPoint, double opacity,
                                             const Geometry::VTransform<double>* matrix, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
+  if (!Recorder::allFinite(centerPoint, radius, innerPoint, opacity, matrix)) return E_INVALIDARG;
   const uint64 gradientID = intern(gradients, gradientPositions, gradient);
   const uint64 pathID = intern(paths, pathPositions, path);
   model.addDrawRadialGradient(pathID, gradientID, centerPoint, radius, innerPoint, opacity, matrix, drawMode);
@@ -378,6 +396,8 @@ ResultCode RecordDevice::drawRadialGradient(IGraphicsPath* path, IGradient* grad
 ResultCode RecordDevice::fillMesh(const float* coordinates, uint32 floatCount) try {
   IPtr<IDrawDeviceMesh> extension = QueryPtr<IDrawDeviceMesh>(target.get());
   if (!extension) return E_NOTIMPL;
+  for (uint32 i = 0; coordinates && i < floatCount; ++i)
+    if (!Recorder::isFiniteValue(double(coordinates[i]))) return E_INVALIDARG;
   model.addFillMesh(coordinates, floatCount);
   return recordOnly ? S_OK : extension->fillMesh(coordinates, floatCount);
 } catch (const std::exception&) {

@@ -501,3 +501,41 @@ TEST_F(D2DDrawDeviceTest, CompositionFactoryMakesTheSameDeviceContextDevices) {
   EXPECT_EQ(64, surface.count(kBlack));
   EXPECT_EQ(0u, composition->release());
 }
+
+// Clips within single precision but beyond int32, as a host may set them:
+// they clip as the part of them over the target does, and what the
+// platform gets stays within the int32 range rasterisers convert clips to.
+TEST_F(D2DDrawDeviceTest, ClipsBeyondInt32ClipAsTheirPartOverTheTarget) {
+  struct Case {
+    const char* name;
+    Rect clip;
+    double scale;  // of the transform the clip is set under
+    int left, top, right, bottom;  // what shows of a fill of the target
+  };
+  const Case cases[] = {
+      {"from inside to 3e9", {10, 10, 3e9, 3e9}, 1, 10, 10, kSize, kSize},
+      {"around the target from -3e9", {-3e9, -3e9, 6e9, 6e9}, 1, 0, 0, kSize, kSize},
+      {"beside the target at 3e9", {3e9, 0, 10, 10}, 1, 0, 0, 0, 0},
+      {"beyond int32 only under the transform", {1e-5, 2e-5, 1e4, 1e4}, 1e6, 10, 20, kSize, kSize},
+  };
+  const double limit = 2147483647.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    surface.fill(kBackground);
+    IPermanentDrawDevice* device = beginRecordedDevice();
+    ASSERT_NE(nullptr, device);
+    EXPECT_EQ(S_OK, device->concatTransformMatrix(Transform{c.scale, 0, 0, c.scale, 0, 0}));
+    EXPECT_EQ(S_OK, device->setClip(c.clip));
+    EXPECT_EQ(S_OK, device->clearRect(c.clip));
+    EXPECT_EQ(S_OK, device->concatTransformMatrix(Transform{1 / c.scale, 0, 0, 1 / c.scale, 0, 0}));
+    EXPECT_EQ(S_OK, device->drawRect(Rect{0, 0, kSize, kSize}, kDrawFill));
+    EXPECT_EQ(S_OK, device->endDraw());
+    const int shown = (c.right - c.left) * (c.bottom - c.top);
+    EXPECT_EQ(shown, surface.count(kBlack, c.left, c.top, c.right, c.bottom));
+    EXPECT_EQ(shown, surface.count(kBlack));
+    ASSERT_EQ(2u, recorded()->clips.size());
+    for (const D2D1_RECT_F& clip : recorded()->clips)
+      for (float edge : {clip.left, clip.top, clip.right, clip.bottom}) EXPECT_LE(std::fabs(double(edge)), limit);
+    EXPECT_EQ(0u, device->release());
+  }
+}

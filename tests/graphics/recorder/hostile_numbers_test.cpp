@@ -282,6 +282,86 @@ TEST_P(HostileNumbers, HostileRecordingsReplayAndTheDeviceDrawsOn) {
   }
 }
 
+// A dashed line far longer than the device draws what its visible part
+// draws: the same dashes in the same places as a short line over the same
+// part whose start lies a whole number of dash periods closer. GDI+ would
+// otherwise cut the long one into a piece per dash, billions of them.
+struct LongDashedLine {
+  const char* name;
+  double penWidth;
+  bool antialias;
+  uint8 cap;
+  double dashes[2];
+  double dashOffset;
+  double scale;  // of the transform
+  bool batch;    // drawn as a line batch of two lines instead
+  Geometry::VPoint<double> longLine[2];
+  Geometry::VPoint<double> shortLine[2];
+};
+
+// The long and the short start are 999999000 apart along the line (5e8 -
+// 500 under the scale of 2, 5 * (2^27 - 40) for the slanted one): a
+// multiple of each case's dash period. Every end is exact as a float.
+const LongDashedLine kLongDashedLines[] = {
+    {"thin", 1, false, LineStyle::kCapButt, {3, 2}, 0, 1, false, {{-1e9, 20}, {1e9, 20}}, {{-1000, 20}, {1000, 20}}},
+    {"wide with round caps and an offset", 3, false, LineStyle::kCapRound, {4, 2}, 1, 1, false,
+     {{-1e9, 20}, {1e9, 20}}, {{-1000, 20}, {1000, 20}}},
+    {"antialiased and slanted", 2, true, LineStyle::kCapSquare, {3, 2}, 0, 1, false,
+     {{-3 * 134217728.0, -4 * 134217728.0}, {3 * 134217728.0, 4 * 134217728.0}}, {{-120, -160}, {120, 160}}},
+    {"thinner than a pixel", 0.5, false, LineStyle::kCapButt, {2, 2}, 0, 1, false, {{-1e9, 30}, {1e9, 30}},
+     {{-1000, 30}, {1000, 30}}},
+    {"under a scale", 1, false, LineStyle::kCapButt, {3, 2}, 0, 2, false, {{-5e8, 10}, {5e8, 10}},
+     {{-500, 10}, {500, 10}}},
+    {"in a line batch", 2, false, LineStyle::kCapButt, {3, 2}, 0, 1, true, {{-1e9, 20}, {1e9, 20}},
+     {{-1000, 20}, {1000, 20}}},
+};
+
+void drawDashedLine(IDrawDevice* device, const LongDashedLine& c, const Geometry::VPoint<double>* line) {
+  device->setDrawAntialiased(c.antialias);
+  device->setPenColor(kBlue);
+  device->setPenWidth(c.penWidth);
+  LineStyle style;
+  style.cap = c.cap;
+  style.dashCount = 2;
+  style.dashLengths[0] = c.dashes[0];
+  style.dashLengths[1] = c.dashes[1];
+  style.dashOffset = c.dashOffset;
+  EXPECT_EQ(device->setLineStyle(style), S_OK) << c.name;
+  device->concatTransformMatrix({c.scale, 0, 0, c.scale, 0, 0});
+  if (!c.batch) {
+    EXPECT_EQ(device->drawLine(line[0], line[1]), S_OK) << c.name;
+    return;
+  }
+  // Along the line to the device's middle, then down from there: one
+  // polyline, whose dashes run on around the corner.
+  IPtr<IFastLines> lines(device->createFastLines(2));
+  ASSERT_TRUE(lines) << c.name;
+  lines->addLine(line[0], {48, line[0].y});
+  lines->addLine({48, line[0].y}, {48, line[1].x});
+  EXPECT_EQ(device->drawFastLines(lines.get()), S_OK) << c.name;
+}
+
+TEST_P(HostileNumbers, LongDashedLinesDrawWhatTheirVisiblePartDraws) {
+  // Direct2D strokes in floats without a piece per dash, and Wine's
+  // Direct2D draws a line whose ends are 1e9 away other than a near one
+  // (runs of pixels differ), which says nothing about dashes.
+  if (std::string(GetParam()) == "D2D") GTEST_SKIP() << "GDI and GDI+ only";
+  for (const LongDashedLine& c : kLongDashedLines) {
+    const std::vector<uint32> drawn =
+        drawnPixels(factory.get(), [&](IDrawDevice* device) { drawDashedLine(device, c, c.longLine); });
+    const std::vector<uint32> expected =
+        drawnPixels(factory.get(), [&](IDrawDevice* device) { drawDashedLine(device, c, c.shortLine); });
+    ASSERT_EQ(expected.size(), size_t(kSceneWidth) * kSceneHeight) << c.name;
+    size_t inked = 0;
+    for (uint32 pixel : expected) inked += (pixel & 0x00FFFFFF) != 0;
+    EXPECT_GT(inked, 20u) << c.name;
+    size_t differing = 0;
+    for (size_t i = 0; i < expected.size() && i < drawn.size(); ++i) differing += drawn[i] != expected[i];
+    EXPECT_EQ(drawn.size(), expected.size()) << c.name;
+    EXPECT_EQ(differing, 0u) << c.name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostileNumbers, ::testing::Values("D2D", "GDI", "GDI+"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            const std::string name = info.param;

@@ -19,11 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <limits>
+#include <utility>
 #include <vector>
 
 using namespace Malvor;
@@ -352,14 +354,17 @@ TEST(RecordDevice, LineStylesAreInternedByEquality) {
   round.cap = LineStyle::kCapRound;
   LineStyle nan;
   nan.miterLimit = std::numeric_limits<double>::quiet_NaN();
-  for (const LineStyle* style : {&dashed, &same, &round, &dashed, &nan, &nan}) rig.recorder->setLineStyle(*style);
+  for (const LineStyle* style : {&dashed, &same, &round, &dashed}) rig.recorder->setLineStyle(*style);
+  // A style no device can draw is not recorded at all.
+  EXPECT_EQ(rig.recorder->setLineStyle(nan), E_INVALIDARG);
   IPtr<IDrawDataPrivate> data = rig.handOver();
   Recorder::Document& doc = *data->getDocument();
+  ASSERT_EQ(doc.commands->getCount(), 4u);
   std::vector<uint64> ids;
-  for (uint32 i = 0; i < 6; ++i) ids.push_back(commandAt<Recorder::SetLineStyle>(doc, i)->styleID);
-  EXPECT_EQ(ids, (std::vector<uint64>{0, 0, 1, 0, 2, 3}));
-  ASSERT_EQ(doc.lineStyles->getCount(), 4u);
-  for (uint32 i = 0; i < 4; ++i) EXPECT_EQ(doc.lineStyles->getItems()[i]->resID, i);
+  for (uint32 i = 0; i < 4; ++i) ids.push_back(commandAt<Recorder::SetLineStyle>(doc, i)->styleID);
+  EXPECT_EQ(ids, (std::vector<uint64>{0, 0, 1, 0}));
+  ASSERT_EQ(doc.lineStyles->getCount(), 2u);
+  for (uint32 i = 0; i < 2; ++i) EXPECT_EQ(doc.lineStyles->getItems()[i]->resID, i);
   EXPECT_EQ(doc.lineStyles->getItems()[1]->style.cap, LineStyle::kCapRound);
 }
 
@@ -583,6 +588,65 @@ TEST(RecordDevice, AWrittenRecordingReadsBackWithTheSameCommands) {
   replay.reset();
   EXPECT_EQ(replayed->release(), 0u);
   replayed.detach();
+}
+
+// A value that is not finite is drawn by no device: the recording device
+// answers as the devices do, records nothing and passes nothing on, so no
+// recording it writes holds one. Finite values are recorded as given.
+TEST(RecordDevice, ValuesNoDeviceCanDrawAreRefusedAndNotRecorded) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  Rig rig;
+  IPtr<IBitmap> a = makeBitmap(rig.factory.get(), 0xFF0000FFu);
+  IPtr<HostPath> path(new HostPath());
+  auto* device = static_cast<RecordDevice*>(rig.recorder.get());
+  LineStyle dashed;
+  dashed.dashCount = 2;
+  dashed.dashLengths[0] = 2;
+  dashed.dashLengths[1] = nan;
+  LineStyle mitred;
+  mitred.miterLimit = inf;
+  const Geometry::VTransform<double> infinite{1, 0, 0, 1, -inf, 0};
+  const float mesh[6] = {0, 0, 1, 0, 0, std::numeric_limits<float>::quiet_NaN()};
+  const std::pair<const char*, std::function<ResultCode()>> calls[] = {
+      {"drawLine", [&] { return device->drawLine({0, 0}, {nan, 1}); }},
+      {"drawRect", [&] { return device->drawRect({0, 0, inf, 1}, 3); }},
+      {"drawEllipse", [&] { return device->drawEllipse({-inf, 0, 1, 1}, 3); }},
+      {"drawPath", [&] { return device->drawPath(path.get(), 3, &infinite); }},
+      {"drawString", [&] { return device->drawString(L"x", {0, nan, 5, 5}, nullptr, 0xFF000000u, 0); }},
+      {"drawBitmap", [&] { return device->drawBitmap(a.get(), {0, 0, 2, 2}, {1, 1}, nan); }},
+      {"drawBitmapStretched", [&] { return device->drawBitmapStretched(a.get(), {0, 0, 2, inf}, 1); }},
+      {"clearRect", [&] { return device->clearRect({nan, 0, 1, 1}); }},
+      {"setPenWidth", [&] { return device->setPenWidth(nan); }},
+      {"setLineStyle dash", [&] { return device->setLineStyle(dashed); }},
+      {"setLineStyle miter", [&] { return device->setLineStyle(mitred); }},
+      {"concatTransformMatrix", [&] { return device->concatTransformMatrix(infinite); }},
+      {"setClip", [&] { return device->setClip({0, 0, nan, nan}); }},
+      {"fillRectWithBitmap", [&] { return device->fillRectWithBitmap({0, 0, 1, 1}, a.get(), inf); }},
+      {"setClippingMask", [&] { return device->setClippingMask(a.get(), {0, 0, inf, 1}, nullptr, false); }},
+      {"drawLinearGradient",
+       [&] { return device->drawLinearGradient(path.get(), nullptr, {0, 0}, {nan, 0}, 1, nullptr, 1); }},
+      {"drawRadialGradient",
+       [&] { return device->drawRadialGradient(path.get(), nullptr, {0, 0}, inf, {0, 0}, 1, nullptr, 1); }},
+      {"drawBitmapExt2", [&] { return device->drawBitmapExt2(a.get(), nan, {0, 0, 1, 1}, {0, 0}, 1); }},
+      {"fillMesh", [&] { return device->fillMesh(mesh, 6); }},
+  };
+  for (const auto& [name, call] : calls) EXPECT_EQ(call(), E_INVALIDARG) << name;
+  EXPECT_TRUE(rig.target->log.empty()) << rig.target->log.front();
+  // The state setters kept nothing: a finite line is the only command, with
+  // the pen and transform of a new recording.
+  EXPECT_EQ(device->drawLine({0, 0}, {1e20, 5}), S_OK);
+  IPtr<Core::MemoryStreamBase<>> stream(new Core::MemoryStreamBase<>());
+  ASSERT_EQ(rig.recorder->writeRecording(stream.get(), rig.resources.get()), S_OK);
+  std::string xml = TestSupport::textOf(*stream);
+  for (char& c : xml) c = char(std::tolower(static_cast<unsigned char>(c)));
+  EXPECT_EQ(xml.find("nan"), std::string::npos) << xml;
+  EXPECT_EQ(xml.find("inf"), std::string::npos) << xml;
+  EXPECT_NE(xml.find("<drawline end=\"100000000000000000000,5\""), std::string::npos) << xml;
+  stream->seek(0, IBStream::kSeekSet, nullptr);
+  IPtr<Recorder::Document> loaded = Recorder::loadDocument(stream.get());
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->commands->getCount(), 1u);
 }
 
 TEST(RecordDevice, WritingWithoutAPngCodecWritesNothing) {

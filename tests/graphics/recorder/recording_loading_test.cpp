@@ -1,6 +1,7 @@
 // Loading saved recordings onto a logging fake factory: refused arguments,
 // bitmaps from Base64, fonts by family with their fallback, path figures,
 // gradients, and resources that cannot be made keeping their places.
+#include "graphics/recorder/base64.h"
 #include "graphics/recorder/draw_data_private.h"
 #include "graphics/recorder/draw_recorder_factory.h"
 #include "tests/graphics/recorder/fake_target_device.h"
@@ -82,6 +83,30 @@ TEST(RecordingLoading, BitmapsAreDecodedFromBase64InListOrder) {
   ASSERT_TRUE(data);
   EXPECT_TRUE(data->getBitmaps().empty());
   EXPECT_TRUE(without.factory->bitmapStreams.empty());
+}
+
+// A PNG header naming more pixels than any back end draws would make the
+// platform's decoder allocate for all of them; such a bitmap loads as a null
+// entry without being decoded.
+TEST(RecordingLoading, APngTooLargeToDrawIsNotDecoded) {
+  const auto png = [](uint32 width, uint32 height) {
+    std::string bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
+    for (uint32 v : {width, height})
+      for (int shift = 24; shift >= 0; shift -= 8) bytes += char((v >> shift) & 0xFF);
+    bytes += std::string("\x08\x06\0\0\0", 5);
+    return bytes;
+  };
+  const std::string huge = png(100000, 100000), widest = png(0xFFFFFFFFu, 1), drawable = png(16384, 16384);
+  Loader loader;
+  IPtr<IDrawDataPrivate> data = loader.load(recordingWith(
+      "<BitmapList><Bitmap data=\"" + base64Encode(reinterpret_cast<const uint8*>(huge.data()), huge.size()) +
+      "\" /><Bitmap resID=\"1\" data=\"" +
+      base64Encode(reinterpret_cast<const uint8*>(widest.data()), widest.size()) +
+      "\" /><Bitmap resID=\"2\" data=\"" +
+      base64Encode(reinterpret_cast<const uint8*>(drawable.data()), drawable.size()) + "\" /></BitmapList>"));
+  ASSERT_TRUE(data);
+  EXPECT_EQ(loader.factory->bitmapStreams, (Strings{drawable}));
+  EXPECT_EQ(data->getBitmaps().size(), 3u);
 }
 
 TEST(RecordingLoading, FontsAreFoundByNameElseAsSegoeUiElseLeaveANullEntry) {

@@ -1,0 +1,85 @@
+#include "graphics/gdiplus/gdiplus_dash_cuts.h"
+
+#include <cmath>
+#include <utility>
+
+namespace Malvor {
+namespace Graphics {
+
+namespace {
+
+using Point = Geometry::VPoint<double>;
+
+// The part t0 .. t1 (0 <= t0 < t1 <= 1) of the segment from a to b inside
+// area; false when it misses it (or only touches it).
+bool segmentInside(const Point& a, const Point& b, const Geometry::VRect<double>& area, double& t0, double& t1) {
+  t0 = 0;
+  t1 = 1;
+  const double d[2] = {b.x - a.x, b.y - a.y};
+  const double from[2] = {a.x, a.y};
+  const double lo[2] = {area.x, area.y};
+  const double hi[2] = {area.x + area.width, area.y + area.height};
+  for (int axis = 0; axis < 2; ++axis) {
+    if (d[axis] == 0) {
+      if (from[axis] < lo[axis] || from[axis] > hi[axis]) return false;
+      continue;
+    }
+    double enter = (lo[axis] - from[axis]) / d[axis], leave = (hi[axis] - from[axis]) / d[axis];
+    if (enter > leave) std::swap(enter, leave);
+    if (enter > t0) t0 = enter;
+    if (leave < t1) t1 = leave;
+  }
+  return t0 < t1;
+}
+
+Point along(const Point& a, const Point& b, double t) {
+  if (t == 0) return a;
+  if (t == 1) return b;
+  return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+}
+
+}  // namespace
+
+bool needsDashCuts(const DashPattern& pattern, double length) {
+  const double shortestDash = pattern.shortest * pattern.unit;
+  if (!(length > 0)) return false;
+  // A pattern without a measurable dash cuts the stroke into pieces without count.
+  if (!(shortestDash > 0)) return true;
+  return !(length / shortestDash <= kDashesDrawnWhole);
+}
+
+std::vector<std::vector<Point>> dashedPartsInside(const Point* points, size_t count, const DashPattern& pattern,
+                                                  const Geometry::VRect<double>& area) {
+  std::vector<std::vector<Point>> parts;
+  const double period = pattern.period * pattern.unit;
+  const bool periodic = period > 0 && std::isfinite(period);
+  // How far along the stroke the segment starts, within one period.
+  double travelled = 0;
+  bool open = false;
+  for (size_t i = 0; i + 1 < count; ++i) {
+    const Point& a = points[i];
+    const Point& b = points[i + 1];
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    double t0 = 0, t1 = 0;
+    if (segmentInside(a, b, area, t0, t1)) {
+      if (!open || t0 > 0) {
+        // Back to a whole period along the segment's own line, which lies
+        // outside area before the point where it enters.
+        double start = t0;
+        if (periodic && (i > 0 || t0 > 0) && length > 0)
+          start -= std::fmod(travelled + t0 * length, period) / length;
+        parts.emplace_back();
+        parts.back().push_back(along(a, b, start));
+      }
+      parts.back().push_back(along(a, b, t1));
+      open = t1 == 1;
+    } else {
+      open = false;
+    }
+    if (periodic) travelled = std::fmod(travelled + length, period);
+  }
+  return parts;
+}
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,42 @@
+// Dashed strokes cut to what can be seen. GDI+ makes one piece per dash: a
+// dashed line thousands of times longer than the device, within the int32
+// range GDI+ is given, would cost memory and time without bound in pieces
+// no one sees. Each part of the stroke inside the visible area grown by the
+// pen's reach is drawn on its own, starting a whole number of dash periods
+// from the stroke's start, so that every dash that can be seen stays where
+// it was, whatever the pen's dash offset.
+#pragma once
+
+#include "graphics/interfaces/geometry.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace Malvor {
+namespace Graphics {
+
+// A pen's dash pattern as GDI+ measures it.
+struct DashPattern {
+  double unit = 1;      // the world length of one unit of the dash array
+  double period = 0;    // the sum of the array, in its units
+  double shortest = 0;  // its shortest length above 0, in its units
+};
+
+// Up to this many dashes GDI+ draws a stroke whole, as it is given.
+constexpr double kDashesDrawnWhole = 65536;
+
+// Whether a stroke of this world length has so many dashes that it is
+// drawn cut to what can be seen.
+bool needsDashCuts(const DashPattern& pattern, double length);
+
+// The parts of the polyline (count points) inside area, each a polyline to
+// stroke on its own; none when nothing of it is. A part that does not
+// start at the polyline's start begins, outside area, a whole number of
+// periods along the stroke from it. Throws std::bad_alloc when out of
+// memory.
+std::vector<std::vector<Geometry::VPoint<double>>> dashedPartsInside(const Geometry::VPoint<double>* points,
+                                                                     size_t count, const DashPattern& pattern,
+                                                                     const Geometry::VRect<double>& area);
+
+}  // namespace Graphics
+}  // namespace Malvor

@@ -1,0 +1,15 @@
+// How much memory the test process holds, to check that an operation's
+// allocations stay bounded.
+#pragma once
+
+#include <cstdint>
+
+namespace Malvor {
+namespace TestSupport {
+
+// The bytes of the process's address space that are committed, found by
+// walking it (Wine's process counters leave the private bytes at 0).
+uint64_t committedBytes();
+
+}  // namespace TestSupport
+}  // namespace Malvor
