@@ -34,9 +34,9 @@
 //   value is drawn: the rectangles of the GDI and GDI+ devices (under a
 //   transform without rotation or shear on GDI+), and the lines the GDI
 //   device draws itself (aliased, opaque, at most 1 wide).
-//   The recording device refuses values that are NaN or infinite as every
-//   device does (E_INVALIDARG, nothing recorded, nothing passed on to its
-//   target); finite values it records as given, and the device a recording
+//   The recording device refuses values that are NaN or infinite, in its
+//   slots and in the items of its batches, as every device does
+//   (E_INVALIDARG, nothing recorded, nothing passed on to its target); finite values it records as given, and the device a recording
 //   is played onto refuses those beyond its own range.
 //   A dashed stroke on GDI+ (or drawn through GDI+ by the GDI device) with
 //   more dashes than GDI+ is given whole is stroked only where it can be

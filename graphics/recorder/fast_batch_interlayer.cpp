@@ -1,5 +1,7 @@
 #include "graphics/recorder/fast_batch_interlayer.h"
 
+#include "graphics/recorder/finite_values.h"
+
 #include <new>
 
 namespace Malvor {
@@ -26,6 +28,7 @@ ResultCode FastLinesInterlayer::queryInterface(const uint8 iid[16], void** obj) 
 
 ResultCode FastLinesInterlayer::addLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
   if (!wrapped) return E_UNEXPECTED;
+  if (!Recorder::allFinite(start, end)) return E_INVALIDARG;
   try {
     items.push_back({start, end});
   } catch (const std::bad_alloc&) {
@@ -54,6 +57,7 @@ ResultCode FastRectsInterlayer::queryInterface(const uint8 iid[16], void** obj) 
 
 ResultCode FastRectsInterlayer::addRect(const Geometry::VRect<double>& rect) {
   if (!wrapped) return E_UNEXPECTED;
+  if (!Recorder::isFiniteValue(rect)) return E_INVALIDARG;
   try {
     items.push_back(rect);
   } catch (const std::bad_alloc&) {

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -405,11 +406,19 @@ TEST(RecordDevice, ABatchIsRecordedOnceWithTheItemsTheTargetAccepted) {
   IPtr<IFastLines> lines(rig.recorder->createFastLines(3));
   ASSERT_TRUE(lines);
   for (double i : {1.0, 2.0, 3.0}) EXPECT_EQ(lines->addLine({i, i}, {i + 1, i}), S_OK);
+  // An item no device can draw is refused before the target's batch sees it.
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_EQ(lines->addLine({nan, 1}, {2, 2}), E_INVALIDARG);
+  EXPECT_EQ(lines->addLine({1, 1}, {2, -std::numeric_limits<double>::infinity()}), E_INVALIDARG);
   rig.recorder->drawFastLines(lines.get());
   rig.recorder->drawFastLines(lines.get());
   IPtr<IFastRects> rects(rig.recorder->createFastRects(2));
   EXPECT_EQ(rects->addRect({1, 1, 2, 2}), S_OK);
   EXPECT_EQ(rects->addRect({1, 1, -2, 2}), E_INVALIDARG);
+  EXPECT_EQ(rects->addRect({1, 1, 2, nan}), E_INVALIDARG);
+  EXPECT_EQ(std::count_if(rig.target->log.begin(), rig.target->log.end(),
+                          [](const std::string& entry) { return entry.rfind("batch.add", 0) == 0; }),
+            4);
   rig.recorder->drawFastRects(rects.get(), 1);
   // The target asks the batch it is given for its own batch and gets it.
   EXPECT_TRUE(QueryPtr<IFastLinesIterator>(lines.get()));
