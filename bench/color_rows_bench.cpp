@@ -4,6 +4,7 @@
 // slow for the test suite: the one-pixel forms take about a second per set);
 // then the rate of each row beside its one-pixel form. Exits with 1 on the
 // first set that differs.
+#include "bench/runs_per_second.h"
 #include "graphics/filters/color_rows_sse2.h"
 
 #include <chrono>
@@ -64,19 +65,6 @@ bool agrees(const char* what, Row row, Pixel pixel) {
   return true;
 }
 
-template <class Work>
-double megapixelsPerSecond(Work work) {
-  using Clock = std::chrono::steady_clock;
-  const Clock::time_point start = Clock::now();
-  int runs = 0;
-  double seconds = 0;
-  do {
-    work();
-    ++runs;
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (seconds < 0.5);
-  return runs * 1.0 / seconds;
-}
 
 }  // namespace
 
@@ -140,16 +128,16 @@ int main() {
   adjustment.hueDegrees = 72;
   ColorResultCache cache;
   const TintSetup setup = prepareTint(0xFFFF0000u);
-  const double hslRow = kRow / 1e6 * megapixelsPerSecond([&] {
+  const double hslRow = kRow / 1e6 * runsPerSecond([&] {
     adjustHslRow(adjustment, cache, row.data(), bgra, out.data(), bgra, kRow);
   });
-  const double hslPixel = kRow / 1e6 * megapixelsPerSecond([&] {
+  const double hslPixel = kRow / 1e6 * runsPerSecond([&] {
     for (int32 i = 0; i < kRow; ++i) store(&out[size_t(i) * 4], bgra, adjustHslPixel(adjustment, load(&row[size_t(i) * 4], bgra)));
   });
-  const double tintRowRate = kRow / 1e6 * megapixelsPerSecond([&] {
+  const double tintRowRate = kRow / 1e6 * runsPerSecond([&] {
     tintRow(setup, 1.0, row.data(), bgra, out.data(), bgra, kRow);
   });
-  const double tintPixelRate = kRow / 1e6 * megapixelsPerSecond([&] {
+  const double tintPixelRate = kRow / 1e6 * runsPerSecond([&] {
     for (int32 i = 0; i < kRow; ++i) store(&out[size_t(i) * 4], bgra, tintPixel(setup, load(&row[size_t(i) * 4], bgra), 1.0));
   });
   std::printf("hue row %8.1f MP/s, one pixel at a time %8.1f MP/s (%.2fx)\n", hslRow, hslPixel, hslRow / hslPixel);

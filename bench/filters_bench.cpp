@@ -5,6 +5,7 @@
 // 64 x 64 bitmap, which never uses threads. Bitmaps are plain memory of the
 // benchmark's own, recycled from run to run, so that the filters' work is
 // what is timed.
+#include "bench/runs_per_second.h"
 #include "foundation/fvariant.h"
 #include "graphics/filters/bitmap_filter_factory.h"
 #include "graphics/filters/filter_vector.h"
@@ -95,21 +96,6 @@ class MemoryGraphics : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<Ref
 
 constexpr int32 kWidth = 1920, kHeight = 1080;
 
-// Runs work until at least 0.5 s have passed; answers runs per second.
-template <class Work>
-double runsPerSecond(Work work) {
-  using Clock = std::chrono::steady_clock;
-  work();  // warm up
-  int runs = 0;
-  const Clock::time_point start = Clock::now();
-  double seconds = 0;
-  do {
-    work();
-    ++runs;
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (seconds < 0.5);
-  return runs / seconds;
-}
 
 IPtr<MemoryBitmap> makeSource(int32 width, int32 height) {
   IPtr<MemoryBitmap> source(new MemoryBitmap(width, height));

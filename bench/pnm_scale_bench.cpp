@@ -3,6 +3,7 @@
 // same pixels in the same run: the whole scaler on the caller's thread, and
 // its two passes on their own (down the rows into one row, along a row into
 // the output), in 4 lanes and, where the processor has AVX2, in 8.
+#include "bench/runs_per_second.h"
 #include "graphics/filters/color_rows_sse2.h"
 #include "graphics/filters/pnm_scale_core.h"
 #include "graphics/filters/pnm_scale_lanes.h"
@@ -25,21 +26,6 @@ class Rows : public RowAccess {
   std::vector<uint8> bytes;
 };
 
-// Runs work until at least 0.5 s have passed; answers runs per second.
-template <class Work>
-double runsPerSecond(Work work) {
-  using Clock = std::chrono::steady_clock;
-  work();
-  int runs = 0;
-  const Clock::time_point start = Clock::now();
-  double seconds = 0;
-  do {
-    work();
-    ++runs;
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-  } while (seconds < 0.5);
-  return runs / seconds;
-}
 
 }  // namespace
 

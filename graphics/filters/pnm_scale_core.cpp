@@ -289,16 +289,21 @@ class Scaler {
     }
   }
 
+  // A row kept at its size is the source row itself (none: transparent).
+  void copyKeptRow(const uint8* in, uint8* out) const {
+    if (in)
+      std::memcpy(out, in, size_t(sw) * 4);
+    else
+      std::memset(out, 0, size_t(sw) * 4);
+  }
+
   void outputRowInLanes(int32 r, uint8* out, uint8* between) {
     const int32* columns = columnTaps.get();
     const float* columnWeightsAt = columnWeights.get();
     if (dh == sh) {
       const uint8* in = sourceRows[r];
       if (dw == sw) {
-        if (in)
-          std::memcpy(out, in, size_t(sw) * 4);
-        else
-          std::memset(out, 0, size_t(sw) * 4);
+        copyKeptRow(in, out);
         return;
       }
       if (!in) {
@@ -320,10 +325,7 @@ class Scaler {
     if (dh == sh) {
       const uint8* in = sourceRows[r];
       if (dw == sw) {
-        if (in)
-          std::memcpy(out, in, size_t(sw) * 4);
-        else
-          std::memset(out, 0, size_t(sw) * 4);
+        copyKeptRow(in, out);
         return;
       }
       horizontalStep([&](int32 i) { return channelsAt(in, i, srcOff); }, out);
