@@ -1,5 +1,6 @@
 #include "graphics/gdiplus/gdiplus_dash_cuts.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -79,6 +80,20 @@ std::vector<std::vector<Point>> dashedPartsInside(const Point* points, size_t co
     if (periodic) travelled = std::fmod(travelled + length, period);
   }
   return parts;
+}
+
+Geometry::VRect<double> dashedFrameInside(const Geometry::VRect<double>& rect, const DashPattern& pattern,
+                                          const Geometry::VRect<double>& area) {
+  const double period = pattern.period * pattern.unit;
+  if (!(period > 0) || !std::isfinite(period) || !(rect.width >= 0) || !(rect.height >= 0)) return rect;
+  // The whole periods that fit in a gap (none in no gap).
+  auto periodsUpTo = [period](double gap) { return gap > 0 ? std::floor(gap / period) * period : 0.0; };
+  const double x1 = rect.x + rect.width, y1 = rect.y + rect.height;
+  const double x0 = rect.x + periodsUpTo(std::min(area.x, x1) - rect.x);
+  const double y0 = rect.y + periodsUpTo(std::min(area.y, y1) - rect.y);
+  const double right = x1 - periodsUpTo(x1 - std::max(area.x + area.width, x0));
+  const double bottom = y1 - periodsUpTo(y1 - std::max(area.y + area.height, y0));
+  return {x0, y0, right - x0, bottom - y0};
 }
 
 }  // namespace Graphics

@@ -38,5 +38,14 @@ std::vector<std::vector<Geometry::VPoint<double>>> dashedPartsInside(const Geome
                                                                      size_t count, const DashPattern& pattern,
                                                                      const Geometry::VRect<double>& area);
 
+// The frame of rect (a closed figure from its top left corner along the
+// top, the right side, the bottom and the left side) with each side that
+// lies outside area moved towards it by a whole number of periods, staying
+// outside it: every dash inside area keeps its place, since each side's
+// start moves along the stroke by whole periods. A rect of negative size,
+// or a pattern without a period, comes back as it is.
+Geometry::VRect<double> dashedFrameInside(const Geometry::VRect<double>& rect, const DashPattern& pattern,
+                                          const Geometry::VRect<double>& area);
+
 }  // namespace Graphics
 }  // namespace Malvor

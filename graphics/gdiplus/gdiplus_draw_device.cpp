@@ -189,6 +189,15 @@ ResultCode GdiPlusDrawDevice::strokeLine(const Geometry::VPoint<double>& start, 
   return S_OK;
 }
 
+void GdiPlusDrawDevice::limitDashedFrames(RectF* rects, size_t count) {
+  double length = 0;
+  for (size_t i = 0; i < count; ++i) length += 2 * (double(rects[i].Width) + double(rects[i].Height));
+  DashPattern pattern;
+  Geometry::VRect<double> area;
+  if (!dashCutsNeeded(length, pattern, area)) return;
+  for (size_t i = 0; i < count; ++i) rects[i] = toRectF(dashedFrameInside(toVRect(rects[i]), pattern, area));
+}
+
 ResultCode GdiPlusDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) {
   // Besides the rectangle being finite, what is checked is what GDI+ gets: a
   // rectangle limited to the device range may have been of any finite size.
@@ -197,7 +206,10 @@ ResultCode GdiPlusDrawDevice::drawRect(const Geometry::VRect<double>& rect, uint
   RectF r = antialias ? limitRect(rect, transform) : snapRect(rect, transform);
   if (!isGdiPlusRect(toVRect(r), transform)) return E_INVALIDARG;
   if (drawMode & kDrawFill) drawing->track(GdipFillRectangle(g(), brush.get(), r.X, r.Y, r.Width, r.Height));
-  if (drawMode & kDrawFrame) drawing->track(GdipDrawRectangle(g(), pen.get(), r.X, r.Y, r.Width, r.Height));
+  if (drawMode & kDrawFrame) {
+    limitDashedFrames(&r, 1);
+    drawing->track(GdipDrawRectangle(g(), pen.get(), r.X, r.Y, r.Width, r.Height));
+  }
   return S_OK;
 }
 
@@ -531,7 +543,17 @@ ResultCode GdiPlusDrawDevice::drawFastRects(IFastRects* rects, uint8 drawMode) {
   for (const RectF& r : stored)
     if (!isGdiPlusRect(toVRect(r), transform)) return E_INVALIDARG;
   if (drawMode & kDrawFill) drawing->track(GdipFillRectangles(g(), brush.get(), stored.data(), INT(stored.size())));
-  if (drawMode & kDrawFrame) drawing->track(GdipDrawRectangles(g(), pen.get(), stored.data(), INT(stored.size())));
+  if ((drawMode & kDrawFrame) && lineStyle.dashCount == 0) {
+    drawing->track(GdipDrawRectangles(g(), pen.get(), stored.data(), INT(stored.size())));
+  } else if (drawMode & kDrawFrame) {
+    try {
+      std::vector<RectF> frames(stored);
+      limitDashedFrames(frames.data(), frames.size());
+      drawing->track(GdipDrawRectangles(g(), pen.get(), frames.data(), INT(frames.size())));
+    } catch (const std::bad_alloc&) {
+      return E_OUTOFMEMORY;
+    }
+  }
   return S_OK;
 }
 

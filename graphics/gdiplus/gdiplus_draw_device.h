@@ -108,6 +108,10 @@ class GdiPlusDrawDevice : public FObject, public IDrawDevice, public IGdiPlusDra
   // E_OUTOFMEMORY when the parts cannot be held.
   ResultCode strokeDashedRuns(const Geometry::VPoint<double>* points, size_t count, const DashPattern& pattern,
                               const Geometry::VRect<double>& area);
+  // The frames of rects as they are stroked: when dashed with too many
+  // dashes to be drawn whole, with the sides outside what can show moved
+  // towards it by whole dash periods (see dashedFrameInside).
+  void limitDashedFrames(Gdiplus::RectF* rects, size_t count);
   // Strokes a line with the pen, cut to what can show when dashed.
   ResultCode strokeLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end);
   void drawImageWithAlpha(Gdiplus::GpImage* image, const Gdiplus::Rect& source, const Gdiplus::Rect& dest,

@@ -38,9 +38,11 @@
 //   slots and in the items of its batches, as every device does
 //   (E_INVALIDARG, nothing recorded, nothing passed on to its target); finite values it records as given, and the device a recording
 //   is played onto refuses those beyond its own range.
-//   A dashed stroke on GDI+ (or drawn through GDI+ by the GDI device) with
-//   more dashes than GDI+ is given whole is stroked only where it can be
-//   seen, with its dashes in the same places.
+//   A dashed line, line batch, rectangle frame or rectangle batch frame on
+//   GDI+ (or a line drawn through GDI+ by the GDI device) with more dashes
+//   than GDI+ is given whole is stroked only where it can be seen, with its
+//   dashes in the same places. Dashed ellipse and path outlines are given
+//   to GDI+ whole.
 #pragma once
 
 #include "foundation/funknown.h"

@@ -70,3 +70,25 @@ TEST(GdiPlusDashCuts, AStrokeMissingTheAreaHasNoParts) {
   const Point single[1] = {{5, 5}};
   EXPECT_TRUE(dashedPartsInside(single, 1, pattern(1, 5, 2), kArea).empty());
 }
+
+// Sides outside the area move towards it by whole periods and stay outside;
+// sides inside stay where they are.
+TEST(GdiPlusDashCuts, AFramesSidesOutsideMoveByWholePeriods) {
+  const DashPattern p = pattern(2, 2.5, 1);  // a period of 5
+  const Geometry::VRect<double> kept = dashedFrameInside({10, 2, 50, 5}, p, kArea);
+  EXPECT_EQ(kept.x, 10);
+  EXPECT_EQ(kept.y, 2);
+  EXPECT_EQ(kept.width, 50);
+  EXPECT_EQ(kept.height, 5);
+  const Geometry::VRect<double> cut = dashedFrameInside({-1e6 - 3, -1e6 - 1, 2e6 + 56, 2e6 + 8}, p, kArea);
+  // Left and top by 1000000 to -3 and -1; right from 1000053 by 999950 to
+  // 103, bottom from 1000007 by 999995 to 12.
+  EXPECT_EQ(cut.x, -3);
+  EXPECT_EQ(cut.y, -1);
+  EXPECT_EQ(cut.x + cut.width, 103);
+  EXPECT_EQ(cut.y + cut.height, 12);
+  // Without a period, or for a negative size, the frame is left alone.
+  const Geometry::VRect<double> negative{-1e6, 0, -5, 5};
+  EXPECT_EQ(dashedFrameInside(negative, p, kArea).x, -1e6);
+  EXPECT_EQ(dashedFrameInside({-1e6, 0, 2e6, 5}, pattern(1, 0, 0), kArea).x, -1e6);
+}

@@ -362,6 +362,60 @@ TEST_P(HostileNumbers, LongDashedLinesDrawWhatTheirVisiblePartDraws) {
   }
 }
 
+// A dashed rectangle frame far larger than the device draws what a small
+// one draws whose sides are a whole number of dash periods shorter: the
+// dashes that show keep their places. The sides differ by 1999800 and
+// 1999840, multiples of the period of 5; every corner is exact as a float.
+struct LargeDashedFrame {
+  const char* name;
+  bool batch;
+  Geometry::VRect<double> large;
+  Geometry::VRect<double> small;
+};
+
+const LargeDashedFrame kLargeDashedFrames[] = {
+    {"from a corner that shows", false, {10, 10, 2e6, 2e6}, {10, 10, 200, 200}},
+    {"to a corner that shows", false, {-2e6, -2e6, 2e6 + 40, 2e6 + 40}, {-160, -160, 200, 200}},
+    {"in a rectangle batch", true, {-2e6, -2e6, 2e6 + 40, 2e6 + 40}, {-160, -160, 200, 200}},
+};
+
+void drawDashedFrame(IDrawDevice* device, bool batch, const Geometry::VRect<double>& rect) {
+  device->setPenColor(kBlue);
+  device->setPenWidth(1);
+  LineStyle style;
+  style.dashCount = 2;
+  style.dashLengths[0] = 3;
+  style.dashLengths[1] = 2;
+  EXPECT_EQ(device->setLineStyle(style), S_OK);
+  if (!batch) {
+    EXPECT_EQ(device->drawRect(rect, kDrawFrame), S_OK);
+    return;
+  }
+  IPtr<IFastRects> rects(device->createFastRects(1));
+  ASSERT_TRUE(rects);
+  EXPECT_EQ(rects->addRect(rect), S_OK);
+  EXPECT_EQ(device->drawFastRects(rects.get(), kDrawFrame), S_OK);
+}
+
+TEST_P(HostileNumbers, LargeDashedFramesDrawWhatTheirVisiblePartDraws) {
+  for (const LargeDashedFrame& c : kLargeDashedFrames) {
+    // Only GDI+ offers rectangle batches.
+    if (c.batch && std::string(GetParam()) != "GDI+") continue;
+    const std::vector<uint32> drawn =
+        drawnPixels(factory.get(), [&](IDrawDevice* device) { drawDashedFrame(device, c.batch, c.large); });
+    const std::vector<uint32> expected =
+        drawnPixels(factory.get(), [&](IDrawDevice* device) { drawDashedFrame(device, c.batch, c.small); });
+    ASSERT_EQ(expected.size(), size_t(kSceneWidth) * kSceneHeight) << c.name;
+    size_t inked = 0;
+    for (uint32 pixel : expected) inked += (pixel & 0x00FFFFFF) != 0;
+    EXPECT_GT(inked, 20u) << c.name;
+    size_t differing = 0;
+    for (size_t i = 0; i < expected.size() && i < drawn.size(); ++i) differing += drawn[i] != expected[i];
+    EXPECT_EQ(drawn.size(), expected.size()) << c.name;
+    EXPECT_EQ(differing, 0u) << c.name;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BackEnds, HostileNumbers, ::testing::Values("D2D", "GDI", "GDI+"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            const std::string name = info.param;
