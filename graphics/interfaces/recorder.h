@@ -64,6 +64,10 @@ class IDrawData : public FUnknown {
 // Numbers are saved as text: a single number (a pen width, an alpha, a font
 // height) keeps 6 significant digits; points, rectangles, sizes, matrices,
 // line styles and mesh coordinates keep 6 decimals.
+//
+// A drawing call whose command cannot be recorded for lack of memory
+// answers E_OUTOFMEMORY and leaves the recording as it was before the call;
+// the target may still have received the call.
 class IDrawRecorder : public IDrawDevice {
  public:
   // Slot 27: hands the recording so far to the draw data, which must be the

@@ -215,189 +215,194 @@ IPtr<C> ModelContext::makeCommand() {
   return made;
 }
 
-template <class C>
-C* ModelContext::addCommand() {
-  if (!doc || !doc->commands) return nullptr;
+template <class C, class Fill>
+bool ModelContext::addCommand(Fill&& fill) {
+  if (!doc || !doc->commands) return false;
   IPtr<C> command = makeCommand<C>();
-  if (!command) return nullptr;
-  C* added = command.get();
+  if (!command) return false;
+  // Filled before it is appended, so that a fill that runs out of memory
+  // (text, floats) leaves no half-made command in the document.
+  fill(*command);
   // The list takes the reference over; when it cannot grow it lets the
-  // command go and answers an empty slot.
-  if (!doc->commands->add(IPtr<Command>(command.detach()))) return nullptr;
-  return added;
+  // command go.
+  return bool(doc->commands->add(IPtr<Command>(command.detach())));
 }
 
-void ModelContext::addDrawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
-  if (DrawLine* c = addCommand<DrawLine>()) {
-    c->start = start;
-    c->end = end;
-  }
+bool ModelContext::addDrawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
+  return addCommand<DrawLine>([&](DrawLine& c) {
+    c.start = start;
+    c.end = end;
+  });
 }
 
-void ModelContext::addDrawRect(const Geometry::VRect<double>& rect, uint8 mode) {
-  if (DrawRect* c = addCommand<DrawRect>()) {
-    c->rect = rect;
-    c->mode = mode;
-  }
+bool ModelContext::addDrawRect(const Geometry::VRect<double>& rect, uint8 mode) {
+  return addCommand<DrawRect>([&](DrawRect& c) {
+    c.rect = rect;
+    c.mode = mode;
+  });
 }
 
-void ModelContext::addDrawEllipse(const Geometry::VRect<double>& rect, uint8 mode) {
-  if (DrawEllipse* c = addCommand<DrawEllipse>()) {
-    c->rect = rect;
-    c->mode = mode;
-  }
+bool ModelContext::addDrawEllipse(const Geometry::VRect<double>& rect, uint8 mode) {
+  return addCommand<DrawEllipse>([&](DrawEllipse& c) {
+    c.rect = rect;
+    c.mode = mode;
+  });
 }
 
-void ModelContext::addDrawPath(uint64 path, uint8 drawMode, const Geometry::VTransform<double>* matrix) {
-  if (DrawPath* c = addCommand<DrawPath>()) {
-    c->path = path;
-    c->drawMode = drawMode;
-    c->useMatrix = matrix != nullptr;
-    if (matrix) c->matrix = *matrix;
-  }
+bool ModelContext::addDrawPath(uint64 path, uint8 drawMode, const Geometry::VTransform<double>* matrix) {
+  return addCommand<DrawPath>([&](DrawPath& c) {
+    c.path = path;
+    c.drawMode = drawMode;
+    c.useMatrix = matrix != nullptr;
+    if (matrix) c.matrix = *matrix;
+  });
 }
 
-void ModelContext::addDrawString(const char16* text, const Geometry::VRect<double>& rect, uint64 fontID,
+bool ModelContext::addDrawString(const char16* text, const Geometry::VRect<double>& rect, uint64 fontID,
                                  ColorARGB color, uint32 alignment) {
-  if (DrawString* c = addCommand<DrawString>()) {
-    if (text) c->string = Core::utf16ToUtf8(text);
-    c->rect = rect;
-    c->fontID = fontID;
-    c->color = color;
-    c->alignment = alignment;
-  }
+  return addCommand<DrawString>([&](DrawString& c) {
+    if (text) c.string = Core::utf16ToUtf8(text);
+    c.rect = rect;
+    c.fontID = fontID;
+    c.color = color;
+    c.alignment = alignment;
+  });
 }
 
-void ModelContext::addDrawBitmap(uint64 bitmapID, const Geometry::VRect<double>& sourceRect,
+bool ModelContext::addDrawBitmap(uint64 bitmapID, const Geometry::VRect<double>& sourceRect,
                                  const Geometry::VPoint<double>& destPoint, double alpha) {
-  if (DrawBitmap* c = addCommand<DrawBitmap>()) {
-    c->bitmapID = bitmapID;
-    c->sourceRect = sourceRect;
-    c->destPoint = destPoint;
-    c->alpha = alpha;
-  }
+  return addCommand<DrawBitmap>([&](DrawBitmap& c) {
+    c.bitmapID = bitmapID;
+    c.sourceRect = sourceRect;
+    c.destPoint = destPoint;
+    c.alpha = alpha;
+  });
 }
 
-void ModelContext::addDrawBitmapStreched(uint64 bitmapID, const Geometry::VRect<double>& destRect, double alpha) {
-  if (DrawBitmapStreched* c = addCommand<DrawBitmapStreched>()) {
-    c->bitmapID = bitmapID;
-    c->destRect = destRect;
-    c->alpha = alpha;
-  }
+bool ModelContext::addDrawBitmapStreched(uint64 bitmapID, const Geometry::VRect<double>& destRect, double alpha) {
+  return addCommand<DrawBitmapStreched>([&](DrawBitmapStreched& c) {
+    c.bitmapID = bitmapID;
+    c.destRect = destRect;
+    c.alpha = alpha;
+  });
 }
 
-void ModelContext::addClearRect(const Geometry::VRect<double>& rect) {
-  if (ClearRect* c = addCommand<ClearRect>()) c->rect = rect;
+bool ModelContext::addClearRect(const Geometry::VRect<double>& rect) {
+  return addCommand<ClearRect>([&](ClearRect& c) { c.rect = rect; });
 }
 
-void ModelContext::addSetDrawAntialiased(bool state) {
-  if (SetDrawAntialiased* c = addCommand<SetDrawAntialiased>()) c->state = state;
+bool ModelContext::addSetDrawAntialiased(bool state) {
+  return addCommand<SetDrawAntialiased>([&](SetDrawAntialiased& c) { c.state = state; });
 }
 
-void ModelContext::addSetPenColor(ColorARGB color) {
-  if (SetPenColor* c = addCommand<SetPenColor>()) c->color = color;
+bool ModelContext::addSetPenColor(ColorARGB color) {
+  return addCommand<SetPenColor>([&](SetPenColor& c) { c.color = color; });
 }
 
-void ModelContext::addSetPenWidth(double width) {
-  if (SetPenWidth* c = addCommand<SetPenWidth>()) c->width = width;
+bool ModelContext::addSetPenWidth(double width) {
+  return addCommand<SetPenWidth>([&](SetPenWidth& c) { c.width = width; });
 }
 
-void ModelContext::addSetLineStyle(uint64 styleID) {
-  if (SetLineStyle* c = addCommand<SetLineStyle>()) c->styleID = styleID;
+bool ModelContext::addSetLineStyle(uint64 styleID) {
+  return addCommand<SetLineStyle>([&](SetLineStyle& c) { c.styleID = styleID; });
 }
 
-void ModelContext::addSetBrushColor(ColorARGB color) {
-  if (SetBrushColor* c = addCommand<SetBrushColor>()) c->color = color;
+bool ModelContext::addSetBrushColor(ColorARGB color) {
+  return addCommand<SetBrushColor>([&](SetBrushColor& c) { c.color = color; });
 }
 
-void ModelContext::addConcatTransformMatrix(const Geometry::VTransform<double>& matrix) {
-  if (ConcatTransformMatrix* c = addCommand<ConcatTransformMatrix>()) c->matrix = matrix;
+bool ModelContext::addConcatTransformMatrix(const Geometry::VTransform<double>& matrix) {
+  return addCommand<ConcatTransformMatrix>([&](ConcatTransformMatrix& c) { c.matrix = matrix; });
 }
 
-void ModelContext::addSetClip(const Geometry::VRect<double>& rect) {
-  if (SetClip* c = addCommand<SetClip>()) c->rect = rect;
+bool ModelContext::addSetClip(const Geometry::VRect<double>& rect) {
+  return addCommand<SetClip>([&](SetClip& c) { c.rect = rect; });
 }
 
-void ModelContext::addSaveGlobalState() { addCommand<SaveGlobalState>(); }
-
-void ModelContext::addRestoreGlobalState() { addCommand<RestoreGlobalState>(); }
-
-void ModelContext::addDrawFastLines(uint64 linesID) {
-  if (DrawFastLines* c = addCommand<DrawFastLines>()) c->linesID = linesID;
+bool ModelContext::addSaveGlobalState() {
+  return addCommand<SaveGlobalState>([](SaveGlobalState&) {});
 }
 
-void ModelContext::addDrawFastRects(uint64 rectsID, uint8 drawMode) {
-  if (DrawFastRects* c = addCommand<DrawFastRects>()) {
-    c->rectsID = rectsID;
-    c->drawMode = drawMode;
-  }
+bool ModelContext::addRestoreGlobalState() {
+  return addCommand<RestoreGlobalState>([](RestoreGlobalState&) {});
 }
 
-void ModelContext::addFillRectWithBitmap(const Geometry::VRect<double>& destRect, uint64 bitmapID, double alpha) {
-  if (FillRectWithBitmap* c = addCommand<FillRectWithBitmap>()) {
-    c->destRect = destRect;
-    c->bitmapID = bitmapID;
-    c->alpha = alpha;
-  }
+bool ModelContext::addDrawFastLines(uint64 linesID) {
+  return addCommand<DrawFastLines>([&](DrawFastLines& c) { c.linesID = linesID; });
 }
 
-void ModelContext::addSetClippingMask(uint64 bitmapID, const Geometry::VRect<double>& target, uint64 pathID,
+bool ModelContext::addDrawFastRects(uint64 rectsID, uint8 drawMode) {
+  return addCommand<DrawFastRects>([&](DrawFastRects& c) {
+    c.rectsID = rectsID;
+    c.drawMode = drawMode;
+  });
+}
+
+bool ModelContext::addFillRectWithBitmap(const Geometry::VRect<double>& destRect, uint64 bitmapID, double alpha) {
+  return addCommand<FillRectWithBitmap>([&](FillRectWithBitmap& c) {
+    c.destRect = destRect;
+    c.bitmapID = bitmapID;
+    c.alpha = alpha;
+  });
+}
+
+bool ModelContext::addSetClippingMask(uint64 bitmapID, const Geometry::VRect<double>& target, uint64 pathID,
                                       bool pathEvenOdd) {
-  if (SetClippingMask* c = addCommand<SetClippingMask>()) {
-    c->bitmapID = bitmapID;
-    c->target = target;
-    c->pathID = pathID;
-    c->pathEvenOdd = pathEvenOdd;
-  }
+  return addCommand<SetClippingMask>([&](SetClippingMask& c) {
+    c.bitmapID = bitmapID;
+    c.target = target;
+    c.pathID = pathID;
+    c.pathEvenOdd = pathEvenOdd;
+  });
 }
 
-void ModelContext::addDrawLinearGradient(uint64 pathID, uint64 gradientID, const Geometry::VPoint<double>& startPoint,
+bool ModelContext::addDrawLinearGradient(uint64 pathID, uint64 gradientID, const Geometry::VPoint<double>& startPoint,
                                          const Geometry::VPoint<double>& endPoint, double opacity,
                                          const Geometry::VTransform<double>* matrix, uint8 drawMode) {
-  if (DrawLinearGradient* c = addCommand<DrawLinearGradient>()) {
-    c->pathID = pathID;
-    c->gradientID = gradientID;
-    c->startPoint = startPoint;
-    c->endPoint = endPoint;
-    c->opacity = opacity;
-    c->useMatrix = matrix != nullptr;
-    if (matrix) c->matrix = *matrix;
-    c->drawMode = drawMode;
-  }
+  return addCommand<DrawLinearGradient>([&](DrawLinearGradient& c) {
+    c.pathID = pathID;
+    c.gradientID = gradientID;
+    c.startPoint = startPoint;
+    c.endPoint = endPoint;
+    c.opacity = opacity;
+    c.useMatrix = matrix != nullptr;
+    if (matrix) c.matrix = *matrix;
+    c.drawMode = drawMode;
+  });
 }
 
-void ModelContext::addDrawRadialGradient(uint64 pathID, uint64 gradientID,
+bool ModelContext::addDrawRadialGradient(uint64 pathID, uint64 gradientID,
                                          const Geometry::VPoint<double>& centerPoint, double radius,
                                          const Geometry::VPoint<double>& innerPoint, double opacity,
                                          const Geometry::VTransform<double>* matrix, uint8 drawMode) {
-  if (DrawRadialGradient* c = addCommand<DrawRadialGradient>()) {
-    c->pathID = pathID;
-    c->gradientID = gradientID;
-    c->centerPoint = centerPoint;
-    c->radius = radius;
-    c->innerPoint = innerPoint;
-    c->opacity = opacity;
-    c->useMatrix = matrix != nullptr;
-    if (matrix) c->matrix = *matrix;
-    c->drawMode = drawMode;
-  }
+  return addCommand<DrawRadialGradient>([&](DrawRadialGradient& c) {
+    c.pathID = pathID;
+    c.gradientID = gradientID;
+    c.centerPoint = centerPoint;
+    c.radius = radius;
+    c.innerPoint = innerPoint;
+    c.opacity = opacity;
+    c.useMatrix = matrix != nullptr;
+    if (matrix) c.matrix = *matrix;
+    c.drawMode = drawMode;
+  });
 }
 
-void ModelContext::addDrawBitmapExt2(uint64 bitmapID, double scaleFactor, const Geometry::VRect<double>& sourceRect,
+bool ModelContext::addDrawBitmapExt2(uint64 bitmapID, double scaleFactor, const Geometry::VRect<double>& sourceRect,
                                      const Geometry::VPoint<double>& destPoint, double alpha) {
-  if (DrawBitmapExt2* c = addCommand<DrawBitmapExt2>()) {
-    c->bitmapID = bitmapID;
-    c->scaleFactor = scaleFactor;
-    c->sourceRect = sourceRect;
-    c->destPoint = destPoint;
-    c->alpha = alpha;
-  }
+  return addCommand<DrawBitmapExt2>([&](DrawBitmapExt2& c) {
+    c.bitmapID = bitmapID;
+    c.scaleFactor = scaleFactor;
+    c.sourceRect = sourceRect;
+    c.destPoint = destPoint;
+    c.alpha = alpha;
+  });
 }
 
-void ModelContext::addFillMesh(const float* coordinates, uint32 count) {
-  if (FillMesh* c = addCommand<FillMesh>()) {
-    if (coordinates) c->coordinates.assign(coordinates, coordinates + count);
-  }
+bool ModelContext::addFillMesh(const float* coordinates, uint32 count) {
+  return addCommand<FillMesh>([&](FillMesh& c) {
+    if (coordinates) c.coordinates.assign(coordinates, coordinates + count);
+  });
 }
 
 void ModelContext::addBitmap(uint64 index, const std::string& text) {

@@ -42,38 +42,42 @@ class ModelContext {
   // Writes the document as XML; false when the write failed.
   bool save(IBStream* stream) const;
 
-  void addDrawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end);
-  void addDrawRect(const Geometry::VRect<double>& rect, uint8 mode);
-  void addDrawEllipse(const Geometry::VRect<double>& rect, uint8 mode);
-  void addDrawPath(uint64 path, uint8 drawMode, const Geometry::VTransform<double>* matrix);
-  void addDrawString(const char16* text, const Geometry::VRect<double>& rect, uint64 fontID, ColorARGB color,
+  // Command adders: each appends one whole command and answers true, or
+  // answers false and leaves the document as it was when the command could
+  // not be made. Throws std::bad_alloc only when the text or floats of a
+  // command cannot be copied, and then too leaves the document as it was.
+  bool addDrawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end);
+  bool addDrawRect(const Geometry::VRect<double>& rect, uint8 mode);
+  bool addDrawEllipse(const Geometry::VRect<double>& rect, uint8 mode);
+  bool addDrawPath(uint64 path, uint8 drawMode, const Geometry::VTransform<double>* matrix);
+  bool addDrawString(const char16* text, const Geometry::VRect<double>& rect, uint64 fontID, ColorARGB color,
                      uint32 alignment);
-  void addDrawBitmap(uint64 bitmapID, const Geometry::VRect<double>& sourceRect,
+  bool addDrawBitmap(uint64 bitmapID, const Geometry::VRect<double>& sourceRect,
                      const Geometry::VPoint<double>& destPoint, double alpha);
-  void addDrawBitmapStreched(uint64 bitmapID, const Geometry::VRect<double>& destRect, double alpha);
-  void addClearRect(const Geometry::VRect<double>& rect);
-  void addSetDrawAntialiased(bool state);
-  void addSetPenColor(ColorARGB color);
-  void addSetPenWidth(double width);
-  void addSetLineStyle(uint64 styleID);
-  void addSetBrushColor(ColorARGB color);
-  void addConcatTransformMatrix(const Geometry::VTransform<double>& matrix);
-  void addSetClip(const Geometry::VRect<double>& rect);
-  void addSaveGlobalState();
-  void addRestoreGlobalState();
-  void addDrawFastLines(uint64 linesID);
-  void addDrawFastRects(uint64 rectsID, uint8 drawMode);
-  void addFillRectWithBitmap(const Geometry::VRect<double>& destRect, uint64 bitmapID, double alpha);
-  void addSetClippingMask(uint64 bitmapID, const Geometry::VRect<double>& target, uint64 pathID, bool pathEvenOdd);
-  void addDrawLinearGradient(uint64 pathID, uint64 gradientID, const Geometry::VPoint<double>& startPoint,
+  bool addDrawBitmapStreched(uint64 bitmapID, const Geometry::VRect<double>& destRect, double alpha);
+  bool addClearRect(const Geometry::VRect<double>& rect);
+  bool addSetDrawAntialiased(bool state);
+  bool addSetPenColor(ColorARGB color);
+  bool addSetPenWidth(double width);
+  bool addSetLineStyle(uint64 styleID);
+  bool addSetBrushColor(ColorARGB color);
+  bool addConcatTransformMatrix(const Geometry::VTransform<double>& matrix);
+  bool addSetClip(const Geometry::VRect<double>& rect);
+  bool addSaveGlobalState();
+  bool addRestoreGlobalState();
+  bool addDrawFastLines(uint64 linesID);
+  bool addDrawFastRects(uint64 rectsID, uint8 drawMode);
+  bool addFillRectWithBitmap(const Geometry::VRect<double>& destRect, uint64 bitmapID, double alpha);
+  bool addSetClippingMask(uint64 bitmapID, const Geometry::VRect<double>& target, uint64 pathID, bool pathEvenOdd);
+  bool addDrawLinearGradient(uint64 pathID, uint64 gradientID, const Geometry::VPoint<double>& startPoint,
                              const Geometry::VPoint<double>& endPoint, double opacity,
                              const Geometry::VTransform<double>* matrix, uint8 drawMode);
-  void addDrawRadialGradient(uint64 pathID, uint64 gradientID, const Geometry::VPoint<double>& centerPoint,
+  bool addDrawRadialGradient(uint64 pathID, uint64 gradientID, const Geometry::VPoint<double>& centerPoint,
                              double radius, const Geometry::VPoint<double>& innerPoint, double opacity,
                              const Geometry::VTransform<double>* matrix, uint8 drawMode);
-  void addDrawBitmapExt2(uint64 bitmapID, double scaleFactor, const Geometry::VRect<double>& sourceRect,
+  bool addDrawBitmapExt2(uint64 bitmapID, double scaleFactor, const Geometry::VRect<double>& sourceRect,
                          const Geometry::VPoint<double>& destPoint, double alpha);
-  void addFillMesh(const float* coordinates, uint32 count);
+  bool addFillMesh(const float* coordinates, uint32 count);
 
   // Resource adders: each appends one resource with resID = index, so that
   // a list's positions always equal the indexes commands name. A resource
@@ -95,8 +99,8 @@ class ModelContext {
  private:
   explicit ModelContext(IPtr<Document> document) : doc(std::move(document)) {}
 
-  template <class C>
-  C* addCommand();
+  template <class C, class Fill>
+  bool addCommand(Fill&& fill);
   // A new command of class C bound to its entity, as the domain makes it,
   // but placed in this context's blocks: a recording makes one command per
   // drawing call, and the heap is too slow for that. C's entity is looked

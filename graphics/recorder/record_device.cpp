@@ -102,6 +102,42 @@ uint64 RecordDevice::internLineStyle(const LineStyle& style) {
   return position;
 }
 
+RecordDevice::InternedSince::InternedSince(RecordDevice& device)
+    : device(device),
+      bitmaps(device.bitmaps.size()),
+      fonts(device.fonts.size()),
+      paths(device.paths.size()),
+      gradients(device.gradients.size()),
+      fastLines(device.fastLines.size()),
+      fastRects(device.fastRects.size()),
+      lineStyles(device.lineStyles.size()) {}
+
+RecordDevice::InternedSince::~InternedSince() {
+  if (kept) return;
+  dropFrom(device.bitmaps, device.bitmapPositions, bitmaps);
+  dropFrom(device.fonts, device.fontPositions, fonts);
+  dropFrom(device.paths, device.pathPositions, paths);
+  dropFrom(device.gradients, device.gradientPositions, gradients);
+  dropFrom(device.fastLines, device.fastLinesPositions, fastLines);
+  dropFrom(device.fastRects, device.fastRectsPositions, fastRects);
+  while (device.lineStyles.size() > lineStyles) {
+    const uint64 position = device.lineStyles.size() - 1;
+    const auto found = device.lineStylePositions.find(device.lineStyles.back());
+    if (found != device.lineStylePositions.end() && found->second == position)
+      device.lineStylePositions.erase(found);
+    device.lineStyles.pop_back();
+  }
+}
+
+template <class I>
+void RecordDevice::InternedSince::dropFrom(Structures::ArrayList<IPtr<I>>& table, PositionIndex& index,
+                                           size_t size) {
+  while (table.size() > size) {
+    index.erase(table.back().get());
+    table.pop_back();
+  }
+}
+
 template <class Ext, class Call>
 ResultCode RecordDevice::passOnExtension(Call&& call) {
   if (recordOnly) return S_OK;
@@ -112,8 +148,8 @@ ResultCode RecordDevice::passOnExtension(Call&& call) {
 ResultCode RecordDevice::drawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(start, end)) return E_INVALIDARG;
-  model.addDrawLine(start, end);
-  return passOn([&](IDrawDevice* t) { return t->drawLine(start, end); });
+  const bool recorded = model.addDrawLine(start, end);
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->drawLine(start, end); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -121,8 +157,8 @@ ResultCode RecordDevice::drawLine(const Geometry::VPoint<double>& start, const G
 ResultCode RecordDevice::drawRect(const Geometry::VRect<double>& rect, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(rect)) return E_INVALIDARG;
-  model.addDrawRect(rect, drawMode);
-  return passOn([&](IDrawDevice* t) { return t->drawRect(rect, drawMode); });
+  const bool recorded = model.addDrawRect(rect, drawMode);
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->drawRect(rect, drawMode); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -130,8 +166,8 @@ ResultCode RecordDevice::drawRect(const Geometry::VRect<double>& rect, uint8 dra
 ResultCode RecordDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(rect)) return E_INVALIDARG;
-  model.addDrawEllipse(rect, drawMode);
-  return passOn([&](IDrawDevice* t) { return t->drawEllipse(rect, drawMode); });
+  const bool recorded = model.addDrawEllipse(rect, drawMode);
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->drawEllipse(rect, drawMode); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -139,8 +175,9 @@ ResultCode RecordDevice::drawEllipse(const Geometry::VRect<double>& rect, uint8 
 ResultCode RecordDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(matrix)) return E_INVALIDARG;
-  model.addDrawPath(intern(paths, pathPositions, path), drawMode, matrix);
-  return passOn([&](IDrawDevice* t) { return t->drawPath(path, drawMode, matrix); });
+  InternedSince interned(*this);
+  const bool recorded = interned.keepIf(model.addDrawPath(intern(paths, pathPositions, path), drawMode, matrix));
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->drawPath(path, drawMode, matrix); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -149,8 +186,10 @@ ResultCode RecordDevice::drawString(const char16* text, const Geometry::VRect<do
                                     ColorARGB color, uint32 alignment) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(rect)) return E_INVALIDARG;
-  model.addDrawString(text, rect, intern(fonts, fontPositions, font), color, alignment);
-  return passOn([&](IDrawDevice* t) { return t->drawString(text, rect, font, color, alignment); });
+  InternedSince interned(*this);
+  const bool recorded =
+      interned.keepIf(model.addDrawString(text, rect, intern(fonts, fontPositions, font), color, alignment));
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->drawString(text, rect, font, color, alignment); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -159,8 +198,10 @@ ResultCode RecordDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<doubl
                                     const Geometry::VPoint<double>& destPoint, double alpha) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(sourceRect, destPoint, alpha)) return E_INVALIDARG;
-  model.addDrawBitmap(intern(bitmaps, bitmapPositions, bitmap), sourceRect, destPoint, alpha);
-  return passOn([&](IDrawDevice* t) { return t->drawBitmap(bitmap, sourceRect, destPoint, alpha); });
+  InternedSince interned(*this);
+  const bool recorded =
+      interned.keepIf(model.addDrawBitmap(intern(bitmaps, bitmapPositions, bitmap), sourceRect, destPoint, alpha));
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->drawBitmap(bitmap, sourceRect, destPoint, alpha); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -168,8 +209,10 @@ ResultCode RecordDevice::drawBitmap(IBitmap* bitmap, const Geometry::VRect<doubl
 ResultCode RecordDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VRect<double>& destRect, double alpha) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(destRect, alpha)) return E_INVALIDARG;
-  model.addDrawBitmapStreched(intern(bitmaps, bitmapPositions, bitmap), destRect, alpha);
-  return passOn([&](IDrawDevice* t) { return t->drawBitmapStretched(bitmap, destRect, alpha); });
+  InternedSince interned(*this);
+  const bool recorded =
+      interned.keepIf(model.addDrawBitmapStreched(intern(bitmaps, bitmapPositions, bitmap), destRect, alpha));
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->drawBitmapStretched(bitmap, destRect, alpha); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -177,24 +220,24 @@ ResultCode RecordDevice::drawBitmapStretched(IBitmap* bitmap, const Geometry::VR
 ResultCode RecordDevice::clearRect(const Geometry::VRect<double>& rect) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(rect)) return E_INVALIDARG;
-  model.addClearRect(rect);
-  return passOn([&](IDrawDevice* t) { return t->clearRect(rect); });
+  const bool recorded = model.addClearRect(rect);
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->clearRect(rect); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::setDrawAntialiased(bool on) try {
   if (!target) return E_UNEXPECTED;
-  model.addSetDrawAntialiased(on);
-  return passOn([&](IDrawDevice* t) { return t->setDrawAntialiased(on); });
+  const bool recorded = model.addSetDrawAntialiased(on);
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->setDrawAntialiased(on); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::setPenColor(ColorARGB color) try {
   if (!target) return E_UNEXPECTED;
-  model.addSetPenColor(color);
-  return passOn([&](IDrawDevice* t) { return t->setPenColor(color); });
+  const bool recorded = model.addSetPenColor(color);
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->setPenColor(color); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -202,8 +245,8 @@ ResultCode RecordDevice::setPenColor(ColorARGB color) try {
 ResultCode RecordDevice::setPenWidth(double width) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(width)) return E_INVALIDARG;
-  model.addSetPenWidth(width);
-  return passOn([&](IDrawDevice* t) { return t->setPenWidth(width); });
+  const bool recorded = model.addSetPenWidth(width);
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->setPenWidth(width); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -211,16 +254,17 @@ ResultCode RecordDevice::setPenWidth(double width) try {
 ResultCode RecordDevice::setLineStyle(const LineStyle& style) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(style)) return E_INVALIDARG;
-  model.addSetLineStyle(internLineStyle(style));
-  return passOn([&](IDrawDevice* t) { return t->setLineStyle(style); });
+  InternedSince interned(*this);
+  const bool recorded = interned.keepIf(model.addSetLineStyle(internLineStyle(style)));
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->setLineStyle(style); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::setBrushColor(ColorARGB color) try {
   if (!target) return E_UNEXPECTED;
-  model.addSetBrushColor(color);
-  return passOn([&](IDrawDevice* t) { return t->setBrushColor(color); });
+  const bool recorded = model.addSetBrushColor(color);
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->setBrushColor(color); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -228,10 +272,10 @@ ResultCode RecordDevice::setBrushColor(ColorARGB color) try {
 ResultCode RecordDevice::concatTransformMatrix(const Geometry::VTransform<double>& m) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(m)) return E_INVALIDARG;
-  model.addConcatTransformMatrix(m);
+  const bool recorded = model.addConcatTransformMatrix(m);
   // m applies to points first, then the transform so far.
-  transform = transform.after(m);
-  return passOn([&](IDrawDevice* device) { return device->concatTransformMatrix(m); });
+  if (recorded) transform = transform.after(m);
+  return answer(recorded, passOn([&](IDrawDevice* device) { return device->concatTransformMatrix(m); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -239,10 +283,10 @@ ResultCode RecordDevice::concatTransformMatrix(const Geometry::VTransform<double
 ResultCode RecordDevice::setClip(const Geometry::VRect<double>& rect) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(rect)) return E_INVALIDARG;
-  model.addSetClip(rect);
+  const bool recorded = model.addSetClip(rect);
   // The bounds are those of the first clip that covers anything, in device
   // space.
-  if (bounds.x == 0 && bounds.y == 0 && bounds.width == 0 && bounds.height == 0) {
+  if (recorded && bounds.x == 0 && bounds.y == 0 && bounds.width == 0 && bounds.height == 0) {
     const auto map = [this](double x, double y) {
       return Geometry::VPoint<double>{transform.xx * x + transform.xy * y + transform.dx,
                                       transform.yx * x + transform.yy * y + transform.dy};
@@ -259,23 +303,23 @@ ResultCode RecordDevice::setClip(const Geometry::VRect<double>& rect) try {
     }
     bounds = {left, top, right - left, bottom - top};
   }
-  return passOn([&](IDrawDevice* t) { return t->setClip(rect); });
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->setClip(rect); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::saveGlobalState() try {
   if (!target) return E_UNEXPECTED;
-  model.addSaveGlobalState();
-  return passOn([](IDrawDevice* t) { return t->saveGlobalState(); });
+  const bool recorded = model.addSaveGlobalState();
+  return answer(recorded, passOn([](IDrawDevice* t) { return t->saveGlobalState(); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::restoreGlobalState() try {
   if (!target) return E_UNEXPECTED;
-  model.addRestoreGlobalState();
-  return passOn([](IDrawDevice* t) { return t->restoreGlobalState(); });
+  const bool recorded = model.addRestoreGlobalState();
+  return answer(recorded, passOn([](IDrawDevice* t) { return t->restoreGlobalState(); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -290,8 +334,9 @@ IFastLines* RecordDevice::createFastLines(uint32 lineCount) try {
 
 ResultCode RecordDevice::drawFastLines(IFastLines* lines) try {
   if (!target) return E_UNEXPECTED;
-  model.addDrawFastLines(intern(fastLines, fastLinesPositions, lines));
-  return passOn([&](IDrawDevice* t) { return t->drawFastLines(lines); });
+  InternedSince interned(*this);
+  const bool recorded = interned.keepIf(model.addDrawFastLines(intern(fastLines, fastLinesPositions, lines)));
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->drawFastLines(lines); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -306,8 +351,10 @@ IFastRects* RecordDevice::createFastRects(uint32 rectCount) try {
 
 ResultCode RecordDevice::drawFastRects(IFastRects* rects, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
-  model.addDrawFastRects(intern(fastRects, fastRectsPositions, rects), drawMode);
-  return passOn([&](IDrawDevice* t) { return t->drawFastRects(rects, drawMode); });
+  InternedSince interned(*this);
+  const bool recorded =
+      interned.keepIf(model.addDrawFastRects(intern(fastRects, fastRectsPositions, rects), drawMode));
+  return answer(recorded, passOn([&](IDrawDevice* t) { return t->drawFastRects(rects, drawMode); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -327,9 +374,11 @@ ResultCode RecordDevice::getStringExtent(IFontFace* font, const char16* text, Ge
 ResultCode RecordDevice::fillRectWithBitmap(const Geometry::VRect<double>& destRect, IBitmap* bitmap, double alpha) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(destRect, alpha)) return E_INVALIDARG;
-  model.addFillRectWithBitmap(destRect, intern(bitmaps, bitmapPositions, bitmap), alpha);
-  return passOnExtension<IDrawDeviceExt1>(
-      [&](IDrawDeviceExt1* ext) { return ext->fillRectWithBitmap(destRect, bitmap, alpha); });
+  InternedSince interned(*this);
+  const bool recorded =
+      interned.keepIf(model.addFillRectWithBitmap(destRect, intern(bitmaps, bitmapPositions, bitmap), alpha));
+  return answer(recorded, passOnExtension<IDrawDeviceExt1>(
+                              [&](IDrawDeviceExt1* ext) { return ext->fillRectWithBitmap(destRect, bitmap, alpha); }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -338,11 +387,13 @@ ResultCode RecordDevice::setClippingMask(IBitmap* bitmap, const Geometry::VRect<
                                          IGraphicsPath* path, bool pathEvenOdd) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(maskTarget)) return E_INVALIDARG;
+  InternedSince interned(*this);
   const uint64 pathID = intern(paths, pathPositions, path);
   const uint64 bitmapID = intern(bitmaps, bitmapPositions, bitmap);
-  model.addSetClippingMask(bitmapID, maskTarget, pathID, pathEvenOdd);
-  return passOnExtension<IDrawDeviceExt1>(
-      [&](IDrawDeviceExt1* ext) { return ext->setClippingMask(bitmap, maskTarget, path, pathEvenOdd); });
+  const bool recorded = interned.keepIf(model.addSetClippingMask(bitmapID, maskTarget, pathID, pathEvenOdd));
+  return answer(recorded, passOnExtension<IDrawDeviceExt1>([&](IDrawDeviceExt1* ext) {
+    return ext->setClippingMask(bitmap, maskTarget, path, pathEvenOdd);
+  }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -353,12 +404,17 @@ ResultCode RecordDevice::getTransformMatrix(Geometry::VTransform<double>& out) {
 }
 
 ResultCode RecordDevice::drawBitmapExt2(IBitmap* bitmap, double scaleFactor, const Geometry::VRect<double>& sourceRect,
-                                        const Geometry::VPoint<double>& destPoint, double alpha) {
+                                        const Geometry::VPoint<double>& destPoint, double alpha) try {
   IPtr<IDrawDeviceExt2> extension = QueryPtr<IDrawDeviceExt2>(target.get());
   if (!extension) return E_NOTIMPL;
   if (!Recorder::allFinite(scaleFactor, sourceRect, destPoint, alpha)) return E_INVALIDARG;
-  model.addDrawBitmapExt2(intern(bitmaps, bitmapPositions, bitmap), scaleFactor, sourceRect, destPoint, alpha);
-  return recordOnly ? S_OK : extension->drawBitmapExt2(bitmap, scaleFactor, sourceRect, destPoint, alpha);
+  InternedSince interned(*this);
+  const bool recorded = interned.keepIf(
+      model.addDrawBitmapExt2(intern(bitmaps, bitmapPositions, bitmap), scaleFactor, sourceRect, destPoint, alpha));
+  return answer(recorded,
+                recordOnly ? S_OK : extension->drawBitmapExt2(bitmap, scaleFactor, sourceRect, destPoint, alpha));
+} catch (const std::exception&) {
+  return E_OUTOFMEMORY;
 }
 
 ResultCode RecordDevice::drawLinearGradient(IGraphicsPath* path, IGradient* gradient,
@@ -367,12 +423,13 @@ ResultCode RecordDevice::drawLinearGradient(IGraphicsPath* path, IGradient* grad
                                             const Geometry::VTransform<double>* matrix, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(startPoint, endPoint, opacity, matrix)) return E_INVALIDARG;
+  InternedSince interned(*this);
   const uint64 gradientID = intern(gradients, gradientPositions, gradient);
   const uint64 pathID = intern(paths, pathPositions, path);
-  model.addDrawLinearGradient(pathID, gradientID, startPoint, endPoint, opacity, matrix, drawMode);
-  return passOnExtension<IDrawDeviceGradient>([&](IDrawDeviceGradient* ext) {
+  const bool recorded = interned.keepIf(model.addDrawLinearGradient(pathID, gradientID, startPoint, endPoint, opacity, matrix, drawMode));
+  return answer(recorded, passOnExtension<IDrawDeviceGradient>([&](IDrawDeviceGradient* ext) {
     return ext->drawLinearGradient(path, gradient, startPoint, endPoint, opacity, matrix, drawMode);
-  });
+  }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -383,12 +440,13 @@ ResultCode RecordDevice::drawRadialGradient(IGraphicsPath* path, IGradient* grad
                                             const Geometry::VTransform<double>* matrix, uint8 drawMode) try {
   if (!target) return E_UNEXPECTED;
   if (!Recorder::allFinite(centerPoint, radius, innerPoint, opacity, matrix)) return E_INVALIDARG;
+  InternedSince interned(*this);
   const uint64 gradientID = intern(gradients, gradientPositions, gradient);
   const uint64 pathID = intern(paths, pathPositions, path);
-  model.addDrawRadialGradient(pathID, gradientID, centerPoint, radius, innerPoint, opacity, matrix, drawMode);
-  return passOnExtension<IDrawDeviceGradient>([&](IDrawDeviceGradient* ext) {
+  const bool recorded = interned.keepIf(model.addDrawRadialGradient(pathID, gradientID, centerPoint, radius, innerPoint, opacity, matrix, drawMode));
+  return answer(recorded, passOnExtension<IDrawDeviceGradient>([&](IDrawDeviceGradient* ext) {
     return ext->drawRadialGradient(path, gradient, centerPoint, radius, innerPoint, opacity, matrix, drawMode);
-  });
+  }));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }
@@ -398,8 +456,8 @@ ResultCode RecordDevice::fillMesh(const float* coordinates, uint32 floatCount) t
   if (!extension) return E_NOTIMPL;
   for (uint32 i = 0; coordinates && i < floatCount; ++i)
     if (!Recorder::isFiniteValue(double(coordinates[i]))) return E_INVALIDARG;
-  model.addFillMesh(coordinates, floatCount);
-  return recordOnly ? S_OK : extension->fillMesh(coordinates, floatCount);
+  const bool recorded = model.addFillMesh(coordinates, floatCount);
+  return answer(recorded, recordOnly ? S_OK : extension->fillMesh(coordinates, floatCount));
 } catch (const std::exception&) {
   return E_OUTOFMEMORY;
 }

@@ -111,6 +111,35 @@ class RecordDevice final
   static uint64 intern(Structures::ArrayList<IPtr<I>>& table, PositionIndex& index, I* item);
   uint64 internLineStyle(const LineStyle& style);
 
+  // While it lives, notes what the tables held; when it goes, takes back
+  // out every entry interned since, unless the command they were interned
+  // for was recorded: a recording never keeps resources for a command it
+  // does not hold.
+  class InternedSince {
+   public:
+    explicit InternedSince(RecordDevice& device);
+    ~InternedSince();
+    InternedSince(const InternedSince&) = delete;
+    InternedSince& operator=(const InternedSince&) = delete;
+    // Keeps the entries when recorded; answers recorded.
+    bool keepIf(bool recorded) {
+      kept = recorded;
+      return recorded;
+    }
+
+   private:
+    template <class I>
+    static void dropFrom(Structures::ArrayList<IPtr<I>>& table, PositionIndex& index, size_t size);
+
+    RecordDevice& device;
+    const size_t bitmaps, fonts, paths, gradients, fastLines, fastRects, lineStyles;
+    bool kept = false;
+  };
+
+  // A recorded call's answer: the passed-on result when the command is in
+  // the recording, E_OUTOFMEMORY when it could not be made.
+  static ResultCode answer(bool recorded, ResultCode passedOn) { return recorded ? passedOn : E_OUTOFMEMORY; }
+
   // The result of a recorded call: S_OK when recording only, else the
   // target's answer.
   template <class Call>
