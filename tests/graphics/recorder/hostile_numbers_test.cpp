@@ -341,6 +341,19 @@ void drawDashedLine(IDrawDevice* device, const LongDashedLine& c, const Geometry
   EXPECT_EQ(device->drawFastLines(lines.get()), S_OK) << c.name;
 }
 
+// The long stroke's scene is the short one's, pixel for pixel, and the short
+// one shows enough ink for that to mean something.
+void expectSameInkedScene(const std::vector<uint32>& drawn, const std::vector<uint32>& expected, const char* name) {
+  ASSERT_EQ(expected.size(), size_t(kSceneWidth) * kSceneHeight) << name;
+  size_t inked = 0;
+  for (uint32 pixel : expected) inked += (pixel & 0x00FFFFFF) != 0;
+  EXPECT_GT(inked, 20u) << name;
+  size_t differing = 0;
+  for (size_t i = 0; i < expected.size() && i < drawn.size(); ++i) differing += drawn[i] != expected[i];
+  EXPECT_EQ(drawn.size(), expected.size()) << name;
+  EXPECT_EQ(differing, 0u) << name;
+}
+
 TEST_P(HostileNumbers, LongDashedLinesDrawWhatTheirVisiblePartDraws) {
   // Direct2D strokes in floats without a piece per dash, and Wine's
   // Direct2D draws a line whose ends are 1e9 away other than a near one
@@ -351,14 +364,7 @@ TEST_P(HostileNumbers, LongDashedLinesDrawWhatTheirVisiblePartDraws) {
         drawnPixels(factory.get(), [&](IDrawDevice* device) { drawDashedLine(device, c, c.longLine); });
     const std::vector<uint32> expected =
         drawnPixels(factory.get(), [&](IDrawDevice* device) { drawDashedLine(device, c, c.shortLine); });
-    ASSERT_EQ(expected.size(), size_t(kSceneWidth) * kSceneHeight) << c.name;
-    size_t inked = 0;
-    for (uint32 pixel : expected) inked += (pixel & 0x00FFFFFF) != 0;
-    EXPECT_GT(inked, 20u) << c.name;
-    size_t differing = 0;
-    for (size_t i = 0; i < expected.size() && i < drawn.size(); ++i) differing += drawn[i] != expected[i];
-    EXPECT_EQ(drawn.size(), expected.size()) << c.name;
-    EXPECT_EQ(differing, 0u) << c.name;
+    expectSameInkedScene(drawn, expected, c.name);
   }
 }
 
@@ -405,14 +411,7 @@ TEST_P(HostileNumbers, LargeDashedFramesDrawWhatTheirVisiblePartDraws) {
         drawnPixels(factory.get(), [&](IDrawDevice* device) { drawDashedFrame(device, c.batch, c.large); });
     const std::vector<uint32> expected =
         drawnPixels(factory.get(), [&](IDrawDevice* device) { drawDashedFrame(device, c.batch, c.small); });
-    ASSERT_EQ(expected.size(), size_t(kSceneWidth) * kSceneHeight) << c.name;
-    size_t inked = 0;
-    for (uint32 pixel : expected) inked += (pixel & 0x00FFFFFF) != 0;
-    EXPECT_GT(inked, 20u) << c.name;
-    size_t differing = 0;
-    for (size_t i = 0; i < expected.size() && i < drawn.size(); ++i) differing += drawn[i] != expected[i];
-    EXPECT_EQ(drawn.size(), expected.size()) << c.name;
-    EXPECT_EQ(differing, 0u) << c.name;
+    expectSameInkedScene(drawn, expected, c.name);
   }
 }
 
