@@ -32,12 +32,14 @@ TEST(AdoptCom, NullStaysNull) {
   EXPECT_FALSE(owner);
 }
 
-// Why the helper exists: this platform's ComPtr::Attach adds a reference.
-TEST(AdoptCom, ThePlatformsAttachAddsAReference) {
+// An object others also hold: adopting takes over the one fresh reference
+// and gives back exactly that one. (The helper exists because this
+// platform's ComPtr::Attach adds a reference of its own.)
+TEST(AdoptCom, TakesOverOneOfSeveralReferences) {
   Counted object;
+  object.references = 2;
   {
-    Microsoft::WRL::ComPtr<IUnknown> owner;
-    owner.Attach(&object);
+    Microsoft::WRL::ComPtr<IUnknown> owner = adoptCom<IUnknown>(&object);
     EXPECT_EQ(object.references, 2u);
   }
   EXPECT_EQ(object.references, 1u);
