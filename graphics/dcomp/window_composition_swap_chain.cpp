@@ -3,7 +3,6 @@
 #include "graphics/d2d/lost_device_retry.h"
 
 #include <algorithm>
-#include <new>
 #include <vector>
 
 namespace Malvor {
@@ -61,12 +60,8 @@ ResultCode CompositionSwapChain::draw(IWindowSwapChainPaintCallback* callback, I
   if (!callback || !dirty || dirty->getCount() <= 0) return E_INVALIDARG;
   if (!swapChain || !drawDevice) return E_FAIL;
 
-  RECT client = clientRect();
-  IPtr<IDirtyRectList> requested = IPtr<IDirtyRectList>::share(dirty);
-  if (fullRedraw)
-    requested = IPtr<IDirtyRectList>(new (std::nothrow) SingleDirtyRect(
-        {double(client.left), double(client.top), double(client.right - client.left),
-         double(client.bottom - client.top)}));
+  const RECT client = clientRect();
+  IPtr<IDirtyRectList> requested = requestedRects(dirty);
   if (!requested) return E_OUTOFMEMORY;
   IPtr<PlatformDirtyRectList> painted = paint(callback, requested.get());
   if (!painted) return E_OUTOFMEMORY;

@@ -20,13 +20,7 @@ ResultCode SwapChain::draw(IWindowSwapChainPaintCallback* callback, IDirtyRectLi
   if (!callback || !dirty || dirty->getCount() <= 0) return E_INVALIDARG;
   if (!drawDevice) return E_FAIL;
 
-  IPtr<IDirtyRectList> requested = IPtr<IDirtyRectList>::share(dirty);
-  if (fullRedraw) {
-    RECT client = clientRect();
-    requested = IPtr<IDirtyRectList>(new (std::nothrow) SingleDirtyRect(
-        {double(client.left), double(client.top), double(client.right - client.left),
-         double(client.bottom - client.top)}));
-  }
+  IPtr<IDirtyRectList> requested = requestedRects(dirty);
   if (!requested) return E_OUTOFMEMORY;
   IPtr<PlatformDirtyRectList> painted = paint(callback, requested.get());
   if (!painted) return E_OUTOFMEMORY;

@@ -122,5 +122,13 @@ RECT SwapChainBase::clientRect() const {
   return rect;
 }
 
+IPtr<IDirtyRectList> SwapChainBase::requestedRects(IDirtyRectList* dirty) const {
+  if (!fullRedraw) return IPtr<IDirtyRectList>::share(dirty);
+  const RECT client = clientRect();
+  return IPtr<IDirtyRectList>(new (std::nothrow) SingleDirtyRect(
+      {double(client.left), double(client.top), double(client.right - client.left),
+       double(client.bottom - client.top)}));
+}
+
 }  // namespace Graphics
 }  // namespace Malvor

@@ -54,6 +54,9 @@ class SwapChainBase {
   IDrawDevice* drawDeviceForCaller();
   // The client rectangle of the window (empty when it cannot be read).
   RECT clientRect() const;
+  // What a paint pass asks the client for: the host's rectangles, or the
+  // whole client area while a full redraw is due; null when out of memory.
+  IPtr<IDirtyRectList> requestedRects(IDirtyRectList* dirty) const;
 
   template <class T>
   using ComPtr = Microsoft::WRL::ComPtr<T>;

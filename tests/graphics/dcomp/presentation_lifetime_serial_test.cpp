@@ -14,6 +14,7 @@
 #include "graphics/interfaces/presentation.h"
 #include "platform/dcomp/composition_hooks.h"
 #include "platform/dcomp/composition_platform.h"
+#include "tests/graphics/dcomp/filling_paint_callback.h"
 #include "tests/support/allocation_failure_runs.h"
 #include "tests/support/composition_control.h"
 #include "tests/support/message_pump.h"
@@ -24,6 +25,8 @@ namespace Malvor {
 namespace Graphics {
 namespace {
 
+using TestSupport::FillingCallback;
+
 // Reads the platform swap chain a window swap chain presents with.
 template <class Base>
 class Exposed : public Base {
@@ -32,25 +35,6 @@ class Exposed : public Base {
   IDXGISwapChain1* platformSwapChain() { return this->swapChain.Get(); }
 };
 
-class FillingCallback : public IWindowSwapChainPaintCallback {
- public:
-  ResultCode queryInterface(const uint8*, void** obj) override {
-    *obj = nullptr;
-    return E_NOINTERFACE;
-  }
-  uint32 addRef() override { return 1; }
-  uint32 release() override { return 1; }
-  ResultCode onPaint(IDrawDevice* device, IDirtyRectList* requested, IDirtyRectList* painted) override {
-    device->setBrushColor(color);
-    for (int32 i = 0; i < requested->getCount(); ++i) {
-      Geometry::VRect<double> r = requested->getRect(uint32(i));
-      device->drawRect(r, kDrawFill);
-      painted->addRect(r);
-    }
-    return S_OK;
-  }
-  ColorARGB color = 0xffff0000;
-};
 
 // The count an object has besides the one this call adds and takes back.
 uint32 referencesOf(FUnknown* object) {

@@ -8,6 +8,7 @@
 #include "graphics/interfaces/presentation.h"
 #include "platform/dcomp/composition_hooks.h"
 #include "platform/dcomp/composition_platform.h"
+#include "tests/graphics/dcomp/filling_paint_callback.h"
 #include "tests/support/composition_control.h"
 
 #include <gtest/gtest.h>
@@ -19,29 +20,7 @@ namespace Graphics {
 namespace {
 
 using Rect = Geometry::VRect<double>;
-
-class RectFillingCallback : public IWindowSwapChainPaintCallback {
- public:
-  ResultCode queryInterface(const uint8*, void** obj) override {
-    *obj = nullptr;
-    return E_NOINTERFACE;
-  }
-  uint32 addRef() override { return 1; }
-  uint32 release() override { return 1; }
-  ResultCode onPaint(IDrawDevice* device, IDirtyRectList* requested, IDirtyRectList* painted) override {
-    requestedRects.clear();
-    device->setBrushColor(color);
-    for (int32 i = 0; i < requested->getCount(); ++i) {
-      Rect r = requested->getRect(uint32(i));
-      requestedRects.push_back(r);
-      device->drawRect(r, kDrawFill);
-      painted->addRect(r);
-    }
-    return S_OK;
-  }
-  ColorARGB color = 0xffff0000;
-  std::vector<Rect> requestedRects;
-};
+using TestSupport::FillingCallback;
 
 class CompositionPresents : public ISwapChainPresentObserver {
  public:
@@ -75,7 +54,7 @@ class SwapChainCompositionTest : public ::testing::Test {
   IPtr<D2DFactory> factory;
   HWND window = nullptr;
   CompositionPresents presents;
-  RectFillingCallback callback;
+  FillingCallback callback;
   IPtr<IWindowSwapChain> chain;
 };
 

@@ -7,6 +7,7 @@
 #include "graphics/interfaces/graphicstypes.h"
 #include "graphics/interfaces/presentation.h"
 
+#include "tests/graphics/dcomp/filling_paint_callback.h"
 #include "tests/support/message_pump.h"
 
 #include <gtest/gtest.h>
@@ -17,38 +18,11 @@ namespace Malvor {
 namespace Graphics {
 namespace {
 
+using TestSupport::FillingCallback;
 using TestSupport::pumpMessages;
 
 using Rect = Geometry::VRect<double>;
 
-// Fills every requested rectangle (or nothing) and reports what it painted.
-class FillingCallback : public IWindowSwapChainPaintCallback {
- public:
-  ResultCode queryInterface(const uint8*, void** obj) override {
-    *obj = nullptr;
-    return E_NOINTERFACE;
-  }
-  uint32 addRef() override { return 1; }
-  uint32 release() override { return 1; }
-
-  ResultCode onPaint(IDrawDevice* device, IDirtyRectList* requested, IDirtyRectList* painted) override {
-    ++calls;
-    requestedRects.clear();
-    for (int32 i = 0; i < requested->getCount(); ++i) requestedRects.push_back(requested->getRect(uint32(i)));
-    if (!paints) return S_OK;
-    device->setBrushColor(color);
-    for (const Rect& r : requestedRects) {
-      device->drawRect(r, kDrawFill);
-      painted->addRect(r);
-    }
-    return S_OK;
-  }
-
-  bool paints = true;
-  ColorARGB color = 0xffff0000;
-  int calls = 0;
-  std::vector<Rect> requestedRects;
-};
 
 struct PresentCall {
   UINT syncInterval;
