@@ -49,36 +49,45 @@ bool needsDashCuts(const DashPattern& pattern, double length) {
   return !(length / shortestDash <= kDashesDrawnWhole);
 }
 
-std::vector<std::vector<Point>> dashedPartsInside(const Point* points, size_t count, const DashPattern& pattern,
-                                                  const Geometry::VRect<double>& area) {
-  std::vector<std::vector<Point>> parts;
-  const double period = pattern.period * pattern.unit;
-  const bool periodic = period > 0 && std::isfinite(period);
-  // How far along the stroke the segment starts, within one period.
-  double travelled = 0;
-  bool open = false;
-  for (size_t i = 0; i + 1 < count; ++i) {
-    const Point& a = points[i];
-    const Point& b = points[i + 1];
-    const double length = std::hypot(b.x - a.x, b.y - a.y);
-    double t0 = 0, t1 = 0;
-    if (segmentInside(a, b, area, t0, t1)) {
-      if (!open || t0 > 0) {
-        // Back to a whole period along the segment's own line, which lies
-        // outside area before the point where it enters.
-        double start = t0;
-        if (periodic && (i > 0 || t0 > 0) && length > 0)
-          start -= std::fmod(travelled + t0 * length, period) / length;
-        parts.emplace_back();
-        parts.back().push_back(along(a, b, start));
-      }
-      parts.back().push_back(along(a, b, t1));
-      open = t1 == 1;
-    } else {
-      open = false;
+DashedPartCutter::DashedPartCutter(const DashPattern& pattern, const Geometry::VRect<double>& area,
+                                   std::vector<DashedPart>& parts)
+    : area(area), period(pattern.period * pattern.unit), periodic(period > 0 && std::isfinite(period)), parts(parts) {}
+
+void DashedPartCutter::start(const Point& p) {
+  last = p;
+  travelled = 0;
+  open = false;
+}
+
+void DashedPartCutter::lineTo(const Point& b) {
+  const Point a = last;
+  last = b;
+  const double length = std::hypot(b.x - a.x, b.y - a.y);
+  double t0 = 0, t1 = 0;
+  if (segmentInside(a, b, area, t0, t1)) {
+    if (!open || t0 > 0) {
+      // Back to a whole period along the segment's own line, which lies
+      // outside area before the point where it enters.
+      double from = t0;
+      if (periodic && length > 0) from -= std::fmod(travelled + t0 * length, period) / length;
+      parts.emplace_back();
+      parts.back().push_back(along(a, b, from));
     }
-    if (periodic) travelled = std::fmod(travelled + length, period);
+    parts.back().push_back(along(a, b, t1));
+    open = t1 == 1;
+  } else {
+    open = false;
   }
+  if (periodic) travelled = std::fmod(travelled + length, period);
+}
+
+std::vector<DashedPart> dashedPartsInside(const Point* points, size_t count, const DashPattern& pattern,
+                                          const Geometry::VRect<double>& area) {
+  std::vector<DashedPart> parts;
+  if (count == 0) return parts;
+  DashedPartCutter cutter(pattern, area, parts);
+  cutter.start(points[0]);
+  for (size_t i = 1; i < count; ++i) cutter.lineTo(points[i]);
   return parts;
 }
 

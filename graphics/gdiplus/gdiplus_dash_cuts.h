@@ -29,14 +29,37 @@ constexpr double kDashesDrawnWhole = 65536;
 // drawn cut to what can be seen.
 bool needsDashCuts(const DashPattern& pattern, double length);
 
-// The parts of the polyline (count points) inside area, each a polyline to
-// stroke on its own; none when nothing of it is. A part that does not
-// start at the polyline's start begins, outside area, a whole number of
+using DashedPart = std::vector<Geometry::VPoint<double>>;
+
+// Cuts strokes given point by point into their parts inside area, each a
+// polyline to stroke on its own, added to the parts given. A part that does
+// not start at its stroke's start begins, outside area, a whole number of
 // periods along the stroke from it. Throws std::bad_alloc when out of
 // memory.
-std::vector<std::vector<Geometry::VPoint<double>>> dashedPartsInside(const Geometry::VPoint<double>* points,
-                                                                     size_t count, const DashPattern& pattern,
-                                                                     const Geometry::VRect<double>& area);
+class DashedPartCutter {
+ public:
+  DashedPartCutter(const DashPattern& pattern, const Geometry::VRect<double>& area, std::vector<DashedPart>& parts);
+  // A new stroke from p, its dash pattern from its beginning.
+  void start(const Geometry::VPoint<double>& p);
+  // The stroke on to p.
+  void lineTo(const Geometry::VPoint<double>& p);
+
+ private:
+  Geometry::VRect<double> area;
+  double period;
+  bool periodic;
+  std::vector<DashedPart>& parts;
+  Geometry::VPoint<double> last;
+  // How far along the stroke the point reached starts, within one period.
+  double travelled = 0;
+  // Whether the last part goes on from the point reached.
+  bool open = false;
+};
+
+// The parts of the polyline (count points) inside area, as a
+// DashedPartCutter cuts them; none when nothing of it is.
+std::vector<DashedPart> dashedPartsInside(const Geometry::VPoint<double>* points, size_t count,
+                                          const DashPattern& pattern, const Geometry::VRect<double>& area);
 
 // The frame of rect (a closed figure from its top left corner along the
 // top, the right side, the bottom and the left side) with each side that
