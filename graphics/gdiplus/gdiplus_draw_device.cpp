@@ -4,6 +4,7 @@
 #include "graphics/gdiplus/gdiplus_fonts.h"
 #include "graphics/gdiplus/gdiplus_graphics_path.h"
 #include "graphics/gdiplus/gdiplus_limits.h"
+#include "graphics/gdiplus/gdiplus_outline_cuts.h"
 #include "graphics/gdiplus/igdiplus_bitmap.h"
 #include "graphics/gdiplus/gdiplus_snapping.h"
 
@@ -126,7 +127,8 @@ ResultCode GdiPlusDrawDevice::drawLine(const Geometry::VPoint<double>& start, co
   return strokeLine(line.start, line.end);
 }
 
-bool GdiPlusDrawDevice::dashCutsNeeded(double length, DashPattern& pattern, Geometry::VRect<double>& area) {
+bool GdiPlusDrawDevice::dashCutsNeeded(double length, const Geometry::VTransform<double>& placing, DashPattern& pattern,
+                                       Geometry::VRect<double>& area) {
   // The pen is dashed exactly when the line style is.
   if (lineStyle.dashCount == 0) return false;
   DashStyle style = DashStyleSolid;
@@ -151,10 +153,10 @@ bool GdiPlusDrawDevice::dashCutsNeeded(double length, DashPattern& pattern, Geom
   if (drawing->track(GdipGetVisibleClipBounds(g(), &visible)) != Ok) return false;
   // A device pixel is at most this long in world units; antialiasing reaches
   // a pixel beyond the stroke.
-  const double determinant = transform.xx * transform.yy - transform.xy * transform.yx;
-  const double pixel = std::sqrt(transform.xx * transform.xx + transform.xy * transform.xy +
-                                 transform.yx * transform.yx + transform.yy * transform.yy) /
-                       std::fabs(determinant);
+  const double determinant = placing.xx * placing.yy - placing.xy * placing.yx;
+  const double pixel =
+      std::sqrt(placing.xx * placing.xx + placing.xy * placing.xy + placing.yx * placing.yx + placing.yy * placing.yy) /
+      std::fabs(determinant);
   if (!std::isfinite(pixel)) return false;
   // Caps reach less than a width beyond a line's end, miter joins half the
   // width times the limit beyond their corner.
@@ -181,7 +183,7 @@ ResultCode GdiPlusDrawDevice::strokeDashedRuns(const Geometry::VPoint<double>* p
 ResultCode GdiPlusDrawDevice::strokeLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {
   DashPattern pattern;
   Geometry::VRect<double> area;
-  if (dashCutsNeeded(std::hypot(end.x - start.x, end.y - start.y), pattern, area)) {
+  if (dashCutsNeeded(std::hypot(end.x - start.x, end.y - start.y), transform, pattern, area)) {
     const Geometry::VPoint<double> ends[2] = {start, end};
     return strokeDashedRuns(ends, 2, pattern, area);
   }
@@ -189,12 +191,75 @@ ResultCode GdiPlusDrawDevice::strokeLine(const Geometry::VPoint<double>& start, 
   return S_OK;
 }
 
+bool GdiPlusDrawDevice::strokeDashedOutlineCut(GpPath* path, const Geometry::VTransform<double>& placing,
+                                               ResultCode& answer) {
+  if (lineStyle.dashCount == 0) return false;
+  INT count = 0;
+  if (drawing->track(GdipGetPointCount(path, &count)) != Ok || count <= 0) return false;
+  try {
+    std::vector<GpPointF> held(static_cast<size_t>(count));
+    std::vector<BYTE> types(static_cast<size_t>(count));
+    if (drawing->track(GdipGetPathPoints(path, held.data(), count)) != Ok ||
+        drawing->track(GdipGetPathTypes(path, types.data(), count)) != Ok)
+      return false;
+    std::vector<Geometry::VPoint<double>> points(held.size());
+    for (size_t i = 0; i < held.size(); ++i) points[i] = {held[i].X, held[i].Y};
+    const Outline outline{points.data(), types.data(), points.size()};
+    DashPattern pattern;
+    Geometry::VRect<double> area;
+    if (!dashCutsNeeded(outlineLengthBound(outline), placing, pattern, area)) return false;
+    Flattening flattening;
+    flattening.toDevice = placing;
+    if (hasBounds) {
+      flattening.toDevice.dx += bounds.X;
+      flattening.toDevice.dy += bounds.Y;
+    }
+    // GDI+ does not say how finely it flattens the curves it strokes; to a
+    // device pixel is what it was seen to do.
+    flattening.flatness = 1;
+    if (!needsDashCuts(pattern, flattenedOutlineLength(outline, flattening))) return false;
+    const OutlineParts parts = dashedOutlinePartsInside(outline, flattening, pattern, area);
+    answer = S_OK;
+    std::vector<GpPointF> run;
+    auto strokeParts = [&](GpPen* with, const std::vector<DashedPart>& cut) {
+      for (const DashedPart& part : cut) {
+        run.clear();
+        for (const Geometry::VPoint<double>& p : part) run.push_back(toPointF(p));
+        drawing->track(GdipDrawLines(g(), with, run.data(), INT(run.size())));
+      }
+    };
+    strokeParts(pen.get(), parts.open);
+    if (parts.closed.empty()) return true;
+    // A closed figure has no ends: its dashes all end as dashes do.
+    GdiPlusNativePen endless;
+    if (pen.track(GdipClonePen(pen.get(), endless.out())) != Ok) return true;
+    endless.track(GdipSetPenLineCap197819(endless.get(), LineCapFlat, LineCapFlat, DashCapFlat));
+    strokeParts(endless.get(), parts.closed);
+  } catch (const std::bad_alloc&) {
+    answer = E_OUTOFMEMORY;
+  }
+  return true;
+}
+
+bool GdiPlusDrawDevice::strokeDashedEllipseCut(const RectF& rect, ResultCode& answer) {
+  // An ellipse is no longer than the frame of its rectangle.
+  DashPattern pattern;
+  Geometry::VRect<double> area;
+  if (!dashCutsNeeded(2 * (std::fabs(double(rect.Width)) + std::fabs(double(rect.Height))), transform, pattern, area))
+    return false;
+  GdiPlusNativePath outline;
+  if (drawing->track(GdipCreatePath(FillModeAlternate, outline.out())) != Ok ||
+      drawing->track(GdipAddPathEllipse(outline.get(), rect.X, rect.Y, rect.Width, rect.Height)) != Ok)
+    return false;
+  return strokeDashedOutlineCut(outline.get(), transform, answer);
+}
+
 void GdiPlusDrawDevice::limitDashedFrames(RectF* rects, size_t count) {
   double length = 0;
   for (size_t i = 0; i < count; ++i) length += 2 * (double(rects[i].Width) + double(rects[i].Height));
   DashPattern pattern;
   Geometry::VRect<double> area;
-  if (!dashCutsNeeded(length, pattern, area)) return;
+  if (!dashCutsNeeded(length, transform, pattern, area)) return;
   for (size_t i = 0; i < count; ++i) rects[i] = toRectF(dashedFrameInside(toVRect(rects[i]), pattern, area));
 }
 
@@ -217,8 +282,10 @@ ResultCode GdiPlusDrawDevice::drawEllipse(const Geometry::VRect<double>& rect, u
   if (!isGdiPlusRect(rect, transform)) return E_INVALIDARG;
   RectF r = antialias ? toRectF(rect) : snapRectOrigin(rect);
   if (drawMode & kDrawFill) drawing->track(GdipFillEllipse(g(), brush.get(), r.X, r.Y, r.Width, r.Height));
-  if (drawMode & kDrawFrame) drawing->track(GdipDrawEllipse(g(), pen.get(), r.X, r.Y, r.Width, r.Height));
-  return S_OK;
+  ResultCode answer = S_OK;
+  if ((drawMode & kDrawFrame) && !strokeDashedEllipseCut(r, answer))
+    drawing->track(GdipDrawEllipse(g(), pen.get(), r.X, r.Y, r.Width, r.Height));
+  return answer;
 }
 
 ResultCode GdiPlusDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, const Geometry::VTransform<double>* matrix) {
@@ -243,9 +310,11 @@ ResultCode GdiPlusDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, cons
   } else if (drawMode & kDrawFill) {
     drawing->track(GdipFillPath(g(), brush.get(), native->get()));
   }
-  if (drawMode & kDrawFrame) drawing->track(GdipDrawPath(g(), pen.get(), native->get()));
+  ResultCode answer = S_OK;
+  if ((drawMode & kDrawFrame) && !strokeDashedOutlineCut(native->get(), placing, answer))
+    drawing->track(GdipDrawPath(g(), pen.get(), native->get()));
   if (matrix) applyWorldTransform(transform);
-  return S_OK;
+  return answer;
 }
 
 ResultCode GdiPlusDrawDevice::drawString(const char16* text, const Geometry::VRect<double>& rect, IFontFace* font,
@@ -518,7 +587,7 @@ ResultCode GdiPlusDrawDevice::drawFastLines(IFastLines* lines) {
     length += std::hypot(double(points[i + 1].X) - points[i].X, double(points[i + 1].Y) - points[i].Y);
   DashPattern pattern;
   Geometry::VRect<double> area;
-  if (dashCutsNeeded(length, pattern, area)) {
+  if (dashCutsNeeded(length, transform, pattern, area)) {
     try {
       std::vector<Geometry::VPoint<double>> exact(points.size());
       for (size_t i = 0; i < points.size(); ++i) exact[i] = {points[i].X, points[i].Y};

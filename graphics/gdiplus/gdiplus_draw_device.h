@@ -99,11 +99,12 @@ class GdiPlusDrawDevice : public FObject, public IDrawDevice, public IGdiPlusDra
   // Gives the pen the line style's dash offset and lengths, which are in
   // user units, in the pen widths GDI+ measures them in.
   void applyDashes();
-  // For a stroke of this world length: true when the pen is dashed and
-  // the stroke has too many dashes to be drawn whole; then the pen's
-  // pattern and the world area where the stroke can show (the visible clip
-  // grown by the pen's reach).
-  bool dashCutsNeeded(double length, DashPattern& pattern, Geometry::VRect<double>& area);
+  // For a stroke of this world length placed by placing: true when the pen
+  // is dashed and the stroke has too many dashes to be drawn whole; then
+  // the pen's pattern and the world area where the stroke can show (the
+  // visible clip grown by the pen's reach).
+  bool dashCutsNeeded(double length, const Geometry::VTransform<double>& placing, DashPattern& pattern,
+                      Geometry::VRect<double>& area);
   // Strokes the parts of the polyline inside area, each on its own.
   // E_OUTOFMEMORY when the parts cannot be held.
   ResultCode strokeDashedRuns(const Geometry::VPoint<double>* points, size_t count, const DashPattern& pattern,
@@ -112,6 +113,13 @@ class GdiPlusDrawDevice : public FObject, public IDrawDevice, public IGdiPlusDra
   // dashes to be drawn whole, with the sides outside what can show moved
   // towards it by whole dash periods (see dashedFrameInside).
   void limitDashedFrames(Gdiplus::RectF* rects, size_t count);
+  // Strokes the outline of a GDI+ path placed by placing (the world
+  // transform GDI+ has) in the parts that can show, when the pen is dashed
+  // and the outline has too many dashes to be drawn whole: true with the
+  // answer then, false when GDI+ is to stroke it whole.
+  bool strokeDashedOutlineCut(Gdiplus::GpPath* path, const Geometry::VTransform<double>& placing, ResultCode& answer);
+  // Likewise for the ellipse inscribed in rect, under the device transform.
+  bool strokeDashedEllipseCut(const Gdiplus::RectF& rect, ResultCode& answer);
   // Strokes a line with the pen, cut to what can show when dashed.
   ResultCode strokeLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end);
   void drawImageWithAlpha(Gdiplus::GpImage* image, const Gdiplus::Rect& source, const Gdiplus::Rect& dest,

@@ -38,11 +38,14 @@
 //   slots and in the items of its batches, as every device does
 //   (E_INVALIDARG, nothing recorded, nothing passed on to its target); finite values it records as given, and the device a recording
 //   is played onto refuses those beyond its own range.
-//   A dashed line, line batch, rectangle frame or rectangle batch frame on
-//   GDI+ (or a line drawn through GDI+ by the GDI device) with more dashes
-//   than GDI+ is given whole is stroked only where it can be seen, with its
-//   dashes in the same places. Dashed ellipse and path outlines are given
-//   to GDI+ whole.
+//   A dashed line, line batch, rectangle frame, rectangle batch frame,
+//   ellipse outline or path outline on GDI+ (or a line, ellipse or path
+//   drawn through GDI+ by the GDI device) with more dashes than GDI+ is
+//   given whole is stroked only where it can be seen, with its dashes in the
+//   same places: curves are flattened to a device pixel first, as GDI+
+//   flattens those it strokes, and each figure's dashes start where GDI+
+//   starts them (a closed figure's at its last point, along its closing
+//   line first).
 #pragma once
 
 #include "foundation/funknown.h"
