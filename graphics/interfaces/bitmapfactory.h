@@ -2,6 +2,11 @@
 // implements all the interfaces below; IBitmapFactoryWin2 is its primary one.
 // Every creation slot returns a new bitmap (one reference for the caller) or
 // null on any failure; interface arguments are borrowed for the call.
+//
+// No back end makes or decodes a bitmap of more than 0x1FFFFFFF pixels (its
+// bytes would leave the int32 range): such a size gives null, and an image
+// whose header or decoder names one is refused before its pixels are
+// allocated.
 #pragma once
 
 #include "foundation/funknown.h"
