@@ -217,9 +217,10 @@ void D2DDrawDevice::popMask() {
   flags &= ~kMaskPushed;
 }
 
-void D2DDrawDevice::pushMaskLayer(const State& state, const Geometry::VRect<double>& bounds) {
+void D2DDrawDevice::pushMaskLayer(const State& state, const Geometry::VRect<double>& bounds,
+                                  const Geometry::VTransform<double>& transform) {
   D2D1_LAYER_PARAMETERS layer{};
-  layer.contentBounds = toD2DRect(bounds);
+  layer.contentBounds = toD2DRect(layerBoundsWithinTargetRange(bounds, transform));
   layer.geometricMask = state.maskGeometry.Get();
   layer.maskAntialiasMode = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
   layer.maskTransform = toD2DMatrix(Geometry::VTransform<double>());
@@ -301,7 +302,7 @@ ResultCode D2DDrawDevice::restoreGlobalState() {
     if (maskLayer) {
       D2D1_MATRIX_3X2_F maskMatrix = toD2DMatrix(state.maskTransform);
       renderTarget->SetTransform(&maskMatrix);
-      pushMaskLayer(state, state.clip);
+      pushMaskLayer(state, state.clip, state.maskTransform);
     }
   } else {
     flags &= ~kMaskPushed;
