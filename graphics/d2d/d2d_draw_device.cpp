@@ -2,6 +2,7 @@
 // The drawing operations are in d2d_draw_device_drawing.cpp.
 #include "graphics/d2d/d2d_draw_device.h"
 
+#include "graphics/common/bitmap_size_limits.h"
 #include "graphics/d2d/d2d_conversions.h"
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_limits.h"
@@ -70,7 +71,7 @@ IDrawDevice* D2DDrawDevice::createForHDC(ID2D1Factory* factory, IWICImagingFacto
   if (mode == kOffscreen) {
     int32 width = 0, height = 0;
     if (!wicFactory || !truncateToInt32(rect.width, width) || !truncateToInt32(rect.height, height)) return nullptr;
-    if (width <= 0 || height <= 0) return nullptr;
+    if (width <= 0 || height <= 0 || !isBitmapSizeWithinBound(uint64(width), uint64(height))) return nullptr;
     ComPtr<IWICBitmap> bitmap;
     if (FAILED(wicFactory->CreateBitmap(UINT(width), UINT(height), GUID_WICPixelFormat32bppBGR,
                                         WICBitmapCacheOnLoad, &bitmap)))
