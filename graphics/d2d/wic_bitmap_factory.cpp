@@ -303,7 +303,8 @@ ResultCode WICBitmapFactory::getImageSize(IBStream* stream, uint32 size[2]) {
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
   UINT w = 0, h = 0;
-  if (SUCCEEDED(factory->CreateDecoderFromStream(wrapper, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+  // A decoder may allocate for all the pixels its image names as it is made.
+  if (!namesTooManyPixels(wrapper) && SUCCEEDED(factory->CreateDecoderFromStream(wrapper, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
       SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&w, &h))) {
     size[0] = w;
     size[1] = h;

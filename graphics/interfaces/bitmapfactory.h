@@ -114,7 +114,10 @@ class IBitmapFactory4 : public FUnknown {
   // Slot 3: copies all pixels of the source into a destination of equal size.
   virtual ResultCode convertBitmap(IBitmap* source, IBitmap* destination) = 0;
   // Slot 4: writes the width and height of an encoded image into size; the
-  // stream position is unchanged when the header probe succeeds.
+  // stream position is unchanged when the header probe succeeds. The
+  // Direct2D bitmap factory, which reads other formats through a decoder,
+  // answers S_FALSE without one for an image whose header names more than
+  // 0x1FFFFFFF pixels (other than a PNG or BMP, whose size the probe reads).
   virtual ResultCode getImageSize(IBStream* stream, uint32 size[2]) = 0;
 
   MALVOR_DECLARE_IID("{BD0DDC2A-B663-4935-BD6E-E8C2469ABA59}");

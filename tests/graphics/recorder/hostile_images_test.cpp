@@ -148,6 +148,26 @@ TEST_P(HostileImages, AFileNamingTooManyPixelsGivesNoBitmap) {
   expectSmallImageDrawn(factory.get(), after.get(), "after");
 }
 
+// Asking only for the size allocates nothing for the pixels either.
+TEST_P(HostileImages, AskingTheSizeOfSuchAnImageAllocatesNoPixels) {
+  QueryPtr<IBitmapFactory4> sizes(bitmaps);
+  if (!sizes) GTEST_SKIP() << "the GDI+ bitmap factory answers no size query";
+  for (const HostileImage& image : kHostileImages) {
+    expectBounded(image.name, [&] {
+      IPtr<Core::MemoryStreamBase<>> stream = streamWith(image.bytes);
+      uint32 size[2] = {};
+      const ResultCode answer = sizes->getImageSize(stream.get(), size);
+      EXPECT_TRUE(answer == S_OK || answer == S_FALSE || answer == E_NOTIMPL) << image.name;
+    });
+  }
+  // A sound image still gives its size.
+  IPtr<Core::MemoryStreamBase<>> stream = streamWith(smallImage());
+  uint32 size[2] = {};
+  EXPECT_EQ(sizes->getImageSize(stream.get(), size), S_OK);
+  EXPECT_EQ(size[0], 8u);
+  EXPECT_EQ(size[1], 8u);
+}
+
 // Every hostile image embedded in one recording, then the small one, which
 // the recording draws.
 TEST_P(HostileImages, ARecordingHoldingThemLoadsThemAsNullAndDrawsTheRest) {
