@@ -304,7 +304,8 @@ ResultCode WICBitmapFactory::getImageSize(IBStream* stream, uint32 size[2]) {
   ComPtr<IWICBitmapFrameDecode> frame;
   UINT w = 0, h = 0;
   // A decoder may allocate for all the pixels its image names as it is made.
-  if (!namesTooManyPixels(wrapper) && SUCCEEDED(factory->CreateDecoderFromStream(wrapper, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+  if (!namesTooManyPixels(wrapper) &&
+      SUCCEEDED(factory->CreateDecoderFromStream(wrapper, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
       SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&w, &h))) {
     size[0] = w;
     size[1] = h;

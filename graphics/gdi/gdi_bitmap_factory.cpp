@@ -44,6 +44,7 @@ IBitmap* GdiBitmapFactoryImpl::createBitmapFromStream(IBStream* stream) {
   IStream* wrapper = new (std::nothrow) IStreamWrapper(stream);
   if (!wrapper) return nullptr;
   GpBitmap* made = nullptr;
+  // GDI+ decodes the whole image as it loads it.
   GpStatus s = namesTooManyPixels(wrapper) ? OutOfMemory : GdipCreateBitmapFromStream(wrapper, &made);
   wrapper->Release();
   return GdiBitmap::createFromGdiPlusImage(made, s);

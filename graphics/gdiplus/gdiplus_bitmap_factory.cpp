@@ -21,6 +21,7 @@ using namespace Gdiplus::DllExports;
 IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromFile(FUnknown* path) {
   char16 name[IFilePath::kMaxLength];
   if (!readFilePath(path, name)) return nullptr;
+  // GDI+ decodes the whole image as it loads it.
   if (fileNamesTooManyPixels(name)) return nullptr;
   GpBitmap* made = nullptr;
   GpStatus s = GdipCreateBitmapFromFile(name, &made);
@@ -44,7 +45,8 @@ IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromStream(IBStream* stream) {
   GdipGetImageWidth(image, &width);
   GdipGetImageHeight(image, &height);
   GpBitmap* canvas = nullptr;
-  if (isBitmapSizeWithinBound(width, height) && GdipCreateBitmapFromScan0(INT(width), INT(height), 0, PixelFormat32bppARGB, nullptr, &canvas) == Ok && canvas) {
+  if (isBitmapSizeWithinBound(width, height) &&
+      GdipCreateBitmapFromScan0(INT(width), INT(height), 0, PixelFormat32bppARGB, nullptr, &canvas) == Ok && canvas) {
     REAL dpiX = 96, dpiY = 96;
     GdipGetImageHorizontalResolution(image, &dpiX);
     GdipGetImageVerticalResolution(image, &dpiY);
