@@ -81,8 +81,8 @@ bool dibTooLarge(HeaderReader& r, uint64 at) {
   return size >= 16 && r.le32(at + 4, w) && r.le32(at + 8, h) && tooMany(magnitude(w), magnitude(h));
 }
 
-// Entry 0 of an icon or cursor directory: its own size (0 stands for 256)
-// and the PNG or bitmap header at its data.
+// Entry 0 of an icon or cursor directory (the entry's own size is at most
+// 256 a side): the PNG or bitmap header at its data.
 bool iconTooLarge(HeaderReader& r) {
   uint32 reserved = 1, type = 0, count = 0, offset = 0;
   if (!r.le16(0, reserved) || reserved != 0 || !r.le16(2, type) || (type != 1 && type != 2) || !r.le16(4, count) ||
