@@ -2,6 +2,7 @@
 // The drawing operations are in d2d_draw_device_drawing.cpp.
 #include "graphics/d2d/d2d_draw_device.h"
 
+#include "graphics/common/bitmap_size_limits.h"
 #include "graphics/d2d/d2d_conversions.h"
 #include "graphics/d2d/d2d_device_bitmap_registry.h"
 #include "graphics/d2d/d2d_limits.h"
@@ -70,7 +71,7 @@ IDrawDevice* D2DDrawDevice::createForHDC(ID2D1Factory* factory, IWICImagingFacto
   if (mode == kOffscreen) {
     int32 width = 0, height = 0;
     if (!wicFactory || !truncateToInt32(rect.width, width) || !truncateToInt32(rect.height, height)) return nullptr;
-    if (width <= 0 || height <= 0) return nullptr;
+    if (width <= 0 || height <= 0 || !isBitmapSizeWithinBound(uint64(width), uint64(height))) return nullptr;
     ComPtr<IWICBitmap> bitmap;
     if (FAILED(wicFactory->CreateBitmap(UINT(width), UINT(height), GUID_WICPixelFormat32bppBGR,
                                         WICBitmapCacheOnLoad, &bitmap)))
@@ -217,9 +218,10 @@ void D2DDrawDevice::popMask() {
   flags &= ~kMaskPushed;
 }
 
-void D2DDrawDevice::pushMaskLayer(const State& state, const Geometry::VRect<double>& bounds) {
+void D2DDrawDevice::pushMaskLayer(const State& state, const Geometry::VRect<double>& bounds,
+                                  const Geometry::VTransform<double>& transform) {
   D2D1_LAYER_PARAMETERS layer{};
-  layer.contentBounds = toD2DRect(bounds);
+  layer.contentBounds = toD2DRect(layerBoundsWithinTargetRange(bounds, transform));
   layer.geometricMask = state.maskGeometry.Get();
   layer.maskAntialiasMode = D2D1_ANTIALIAS_MODE_PER_PRIMITIVE;
   layer.maskTransform = toD2DMatrix(Geometry::VTransform<double>());
@@ -301,7 +303,7 @@ ResultCode D2DDrawDevice::restoreGlobalState() {
     if (maskLayer) {
       D2D1_MATRIX_3X2_F maskMatrix = toD2DMatrix(state.maskTransform);
       renderTarget->SetTransform(&maskMatrix);
-      pushMaskLayer(state, state.clip);
+      pushMaskLayer(state, state.clip, state.maskTransform);
     }
   } else {
     flags &= ~kMaskPushed;

@@ -278,8 +278,9 @@ class D2DDrawDevice
   void popClip();
   void popMask();
   // Pushes the level's mask (its geometry and bitmap brush) as a layer over
-  // bounds in the user space of the transform in force.
-  void pushMaskLayer(const State& state, const Geometry::VRect<double>& bounds);
+  // bounds in the user space of transform, the one in force on the target.
+  void pushMaskLayer(const State& state, const Geometry::VRect<double>& bounds,
+                     const Geometry::VTransform<double>& transform);
   void applyAntialiasing(bool on);
 
   // Paints a path with a gradient brush made by makeBrush from the brush

@@ -68,7 +68,7 @@ ResultCode D2DDrawDevice::setClippingMask(IBitmap* bitmap, const Geometry::VRect
     state.maskGeometry = geometry;
     if (bounds.width == 0 && bounds.height == 0) path->getBounds(bounds);
   }
-  pushMaskLayer(state, bounds);
+  pushMaskLayer(state, bounds, state.transform);
   // The bounds are in the user space of this moment: a restore pushes the
   // mask again under the same transform.
   state.clip = bounds;

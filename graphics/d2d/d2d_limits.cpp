@@ -9,10 +9,9 @@ namespace Graphics {
 
 namespace {
 
-double heldInTargetRange(double v) {
-  constexpr double kLimit = 1048576.0;
-  return std::min(std::max(v, -kLimit), kLimit);
-}
+constexpr double kTargetRange = 1048576.0;
+
+double heldInTargetRange(double v) { return std::min(std::max(v, -kTargetRange), kTargetRange); }
 
 }  // namespace
 
@@ -51,6 +50,24 @@ Geometry::VRect<double> clipWithinTargetRange(const Geometry::VRect<double>& cli
   // A clip held to nothing in one direction is nothing in both: Wine's
   // rasteriser draws whole rows through a clip of no width.
   if (right - left <= 0 || bottom - top <= 0) return {left, top, 0, 0};
+  return {left, top, right - left, bottom - top};
+}
+
+Geometry::VRect<double> layerBoundsWithinTargetRange(const Geometry::VRect<double>& bounds,
+                                                     const Geometry::VTransform<double>& t) {
+  const double determinant = t.xx * t.yy - t.yx * t.xy;
+  if (!(bounds.width >= 0 && bounds.height >= 0) || !std::isfinite(determinant) || determinant == 0) return bounds;
+  const Geometry::VRect<double> range = Geometry::VTransform<double>::transformBounds(
+      {-kTargetRange, -kTargetRange, 2 * kTargetRange, 2 * kTargetRange}, t.inverse());
+  const double rangeRight = range.x + range.width, rangeBottom = range.y + range.height;
+  if (!std::isfinite(range.x) || !std::isfinite(range.y) || !std::isfinite(rangeRight) ||
+      !std::isfinite(rangeBottom))
+    return bounds;
+  const double left = std::max(bounds.x, range.x), top = std::max(bounds.y, range.y);
+  const double right = std::min(bounds.x + bounds.width, rangeRight);
+  const double bottom = std::min(bounds.y + bounds.height, rangeBottom);
+  // Bounds wholly outside show nothing either way.
+  if (right < left || bottom < top) return {left, top, 0, 0};
   return {left, top, right - left, bottom - top};
 }
 

@@ -31,5 +31,13 @@ bool isD2DLineStyle(const LineStyle& style);
 // empty in both directions.
 Geometry::VRect<double> clipWithinTargetRange(const Geometry::VRect<double>& clip);
 
+// A layer's content bounds in user space as the platform gets them under the
+// transform t: cut to the bounding box of that device range mapped back
+// through t, which holds every pixel a target shows, so that every pixel is
+// as before. Bounds with a negative extent, or a transform that cannot be
+// inverted, are left as they are.
+Geometry::VRect<double> layerBoundsWithinTargetRange(const Geometry::VRect<double>& bounds,
+                                                     const Geometry::VTransform<double>& t);
+
 }  // namespace Graphics
 }  // namespace Malvor

@@ -1,6 +1,7 @@
 #include "graphics/d2d/wic_bitmap_factory.h"
 
 #include "foundation/streamwrapper.h"
+#include "graphics/common/bitmap_size_limits.h"
 #include "graphics/d2d/bitmap_utilities.h"
 #include "graphics/d2d/wic_bitmap.h"
 #include "graphics/d2d/wic_codec.h"
@@ -89,11 +90,16 @@ IBitmap* WICBitmapFactory::wrap(const ComPtr<IWICBitmap>& bitmap) {
 }
 
 IBitmap* WICBitmapFactory::loadFromStream(IStream* stream) {
-  if (!stream) return nullptr;
+  // Some decoders allocate for the whole image when they are made: its
+  // header is asked first, the frame's own size before the pixels are made.
+  if (!stream || namesTooManyPixels(stream)) return nullptr;
   ComPtr<IWICBitmapDecoder> decoder;
   if (FAILED(factory->CreateDecoderFromStream(stream, nullptr, WICDecodeMetadataCacheOnLoad, &decoder))) return nullptr;
   ComPtr<IWICBitmapFrameDecode> frame;
-  if (FAILED(decoder->GetFrame(0, &frame))) return nullptr;
+  UINT width = 0, height = 0;
+  if (FAILED(decoder->GetFrame(0, &frame)) || FAILED(frame->GetSize(&width, &height)) ||
+      !isBitmapSizeWithinBound(width, height))
+    return nullptr;
   ComPtr<IWICFormatConverter> converter;
   if (FAILED(factory->CreateFormatConverter(&converter))) return nullptr;
   if (FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone, nullptr, 0.0,
@@ -122,7 +128,9 @@ IBitmap* WICBitmapFactory::createBitmapFromStream(IBStream* stream) {
 }
 
 IBitmap* WICBitmapFactory::createBitmap(const Geometry::VSize<double>& size) {
-  if (!isBitmapExtent(size.width) || !isBitmapExtent(size.height)) return nullptr;
+  if (!isBitmapExtent(size.width) || !isBitmapExtent(size.height) ||
+      !isBitmapSizeWithinBound(uint64(size.width), uint64(size.height)))
+    return nullptr;
   ComPtr<IWICBitmap> bitmap;
   if (FAILED(factory->CreateBitmap(UINT(size.width), UINT(size.height), GUID_WICPixelFormat32bppPBGRA,
                                    WICBitmapCacheOnLoad, &bitmap)))
@@ -295,7 +303,9 @@ ResultCode WICBitmapFactory::getImageSize(IBStream* stream, uint32 size[2]) {
   ComPtr<IWICBitmapDecoder> decoder;
   ComPtr<IWICBitmapFrameDecode> frame;
   UINT w = 0, h = 0;
-  if (SUCCEEDED(factory->CreateDecoderFromStream(wrapper, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+  // A decoder may allocate for all the pixels its image names as it is made.
+  if (!namesTooManyPixels(wrapper) &&
+      SUCCEEDED(factory->CreateDecoderFromStream(wrapper, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
       SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(frame->GetSize(&w, &h))) {
     size[0] = w;
     size[1] = h;

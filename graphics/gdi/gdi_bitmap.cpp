@@ -1,5 +1,6 @@
 #include "graphics/gdi/gdi_bitmap.h"
 
+#include "graphics/common/bitmap_size_limits.h"
 #include "graphics/interfaces/graphicstypes.h"
 
 #include <algorithm>
@@ -41,6 +42,10 @@ IGdiBitmap* GdiBitmap::createFromGdiPlusImage(GpBitmap* image, GpStatus madeStat
   UINT w = 0, h = 0;
   GdipGetImageWidth(image, &w);
   GdipGetImageHeight(image, &h);
+  if (!isBitmapSizeWithinBound(w, h)) {
+    GdipDisposeImage(image);
+    return nullptr;
+  }
   auto* bitmap = new (std::nothrow) GdiBitmap(int32(w), int32(h));
   if (!bitmap || !bitmap->hbitmap) {
     if (bitmap) bitmap->release();

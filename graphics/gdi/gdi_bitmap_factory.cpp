@@ -2,6 +2,7 @@
 
 #include "foundation/ibstream.h"
 #include "foundation/streamwrapper.h"
+#include "graphics/common/bitmap_size_limits.h"
 #include "graphics/d2d/bitmap_utilities.h"
 #include "graphics/gdi/gdi_bitmap.h"
 #include "graphics/interfaces/filepath.h"
@@ -22,13 +23,17 @@ bool isPixelCount(double v) { return v >= 1 && v < 2147483648.0; }
 
 // The size of a DIB section we are willing to ask for: its bytes must be
 // countable in a signed 32-bit size.
-bool fitsDib(int64 width, int64 height) { return width >= 1 && height >= 1 && width * height <= 0x1FFFFFFF; }
+bool fitsDib(int64 width, int64 height) {
+  return width >= 1 && height >= 1 && isBitmapSizeWithinBound(uint64(width), uint64(height));
+}
 
 }  // namespace
 
 IBitmap* GdiBitmapFactoryImpl::createBitmapFromFile(FUnknown* path) {
   char16 name[IFilePath::kMaxLength];
   if (!readFilePath(path, name)) return nullptr;
+  // GDI+ decodes the whole image as it loads it.
+  if (fileNamesTooManyPixels(name)) return nullptr;
   GpBitmap* made = nullptr;
   GpStatus s = GdipCreateBitmapFromFile(name, &made);
   return GdiBitmap::createFromGdiPlusImage(made, s);
@@ -39,7 +44,8 @@ IBitmap* GdiBitmapFactoryImpl::createBitmapFromStream(IBStream* stream) {
   IStream* wrapper = new (std::nothrow) IStreamWrapper(stream);
   if (!wrapper) return nullptr;
   GpBitmap* made = nullptr;
-  GpStatus s = GdipCreateBitmapFromStream(wrapper, &made);
+  // GDI+ decodes the whole image as it loads it.
+  GpStatus s = namesTooManyPixels(wrapper) ? OutOfMemory : GdipCreateBitmapFromStream(wrapper, &made);
   wrapper->Release();
   return GdiBitmap::createFromGdiPlusImage(made, s);
 }

@@ -1,5 +1,6 @@
 #include "graphics/gdiplus/gdiplus_bitmap.h"
 
+#include "graphics/common/bitmap_size_limits.h"
 #include "graphics/gdiplus/gdiplus_runtime.h"
 #include "graphics/interfaces/graphicstypes.h"
 
@@ -18,7 +19,9 @@ GdiPlusNativeBitmap::~GdiPlusNativeBitmap() {
 
 IGdiPlusBitmap* GdiPlusBitmap::createFromImage(GpBitmap* made, GpStatus madeStatus) {
   if (!made) return nullptr;
-  if (madeStatus != Ok) {
+  UINT width = 0, height = 0;
+  if (madeStatus != Ok || GdipGetImageWidth(made, &width) != Ok || GdipGetImageHeight(made, &height) != Ok ||
+      !isBitmapSizeWithinBound(width, height)) {
     GdipDisposeImage(made);
     return nullptr;
   }
@@ -29,9 +32,6 @@ IGdiPlusBitmap* GdiPlusBitmap::createFromImage(GpBitmap* made, GpStatus madeStat
   }
   Gdiplus::PixelFormat format = 0;
   if (GdipGetImagePixelFormat(made, &format) == Ok && format != PixelFormat32bppPARGB) {
-    UINT width = 0, height = 0;
-    GdipGetImageWidth(made, &width);
-    GdipGetImageHeight(made, &height);
     GpBitmap* clone = nullptr;
     GpStatus s = GdipCloneBitmapAreaI(0, 0, INT(width), INT(height), PixelFormat32bppPARGB, made, &clone);
     if (s == Ok && clone) {

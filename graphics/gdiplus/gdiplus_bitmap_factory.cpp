@@ -2,6 +2,7 @@
 
 #include "foundation/ibstream.h"
 #include "foundation/streamwrapper.h"
+#include "graphics/common/bitmap_size_limits.h"
 #include "graphics/d2d/bitmap_utilities.h"
 #include "graphics/gdiplus/gdiplus_bitmap.h"
 #include "graphics/gdiplus/gdiplus_codec.h"
@@ -20,6 +21,8 @@ using namespace Gdiplus::DllExports;
 IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromFile(FUnknown* path) {
   char16 name[IFilePath::kMaxLength];
   if (!readFilePath(path, name)) return nullptr;
+  // GDI+ decodes the whole image as it loads it.
+  if (fileNamesTooManyPixels(name)) return nullptr;
   GpBitmap* made = nullptr;
   GpStatus s = GdipCreateBitmapFromFile(name, &made);
   return GdiPlusBitmap::createFromImage(made, s);
@@ -29,8 +32,9 @@ IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromStream(IBStream* stream) {
   if (!stream) return nullptr;
   IStream* wrapper = new (std::nothrow) IStreamWrapper(stream);
   if (!wrapper) return nullptr;
+  // GDI+ decodes the whole image as it loads it.
   GpImage* image = nullptr;
-  GpStatus s = GdipLoadImageFromStream(wrapper, &image);
+  GpStatus s = namesTooManyPixels(wrapper) ? OutOfMemory : GdipLoadImageFromStream(wrapper, &image);
   wrapper->Release();
   if (s != Ok || !image) {
     if (image) GdipDisposeImage(image);
@@ -41,7 +45,8 @@ IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromStream(IBStream* stream) {
   GdipGetImageWidth(image, &width);
   GdipGetImageHeight(image, &height);
   GpBitmap* canvas = nullptr;
-  if (GdipCreateBitmapFromScan0(INT(width), INT(height), 0, PixelFormat32bppARGB, nullptr, &canvas) == Ok && canvas) {
+  if (isBitmapSizeWithinBound(width, height) &&
+      GdipCreateBitmapFromScan0(INT(width), INT(height), 0, PixelFormat32bppARGB, nullptr, &canvas) == Ok && canvas) {
     REAL dpiX = 96, dpiY = 96;
     GdipGetImageHorizontalResolution(image, &dpiX);
     GdipGetImageVerticalResolution(image, &dpiY);
@@ -59,7 +64,8 @@ IBitmap* GdiPlusBitmapFactoryImpl::createBitmapFromStream(IBStream* stream) {
 }
 
 IBitmap* GdiPlusBitmapFactoryImpl::createBitmap(const Geometry::VSize<double>& size) {
-  if (!(size.width >= 1 && size.height >= 1 && size.width < 2147483648.0 && size.height < 2147483648.0))
+  if (!(size.width >= 1 && size.height >= 1 && size.width < 2147483648.0 && size.height < 2147483648.0) ||
+      !isBitmapSizeWithinBound(uint64(size.width), uint64(size.height)))
     return nullptr;
   GpBitmap* made = nullptr;
   GpStatus s = GdipCreateBitmapFromScan0(INT(size.width), INT(size.height), 0, PixelFormat32bppARGB, nullptr, &made);

@@ -2,6 +2,7 @@
 
 #include "foundation/ibstream.h"
 #include "foundation/streamwrapper.h"
+#include "graphics/common/bitmap_size_limits.h"
 #include "graphics/gdiplus/gdiplus_bitmap.h"
 #include "graphics/interfaces/graphicstypes.h"
 
@@ -57,7 +58,8 @@ ResultCode GdiPlusImageEncoder::addFrame(IBitmap* bitmap, IAttributes* options) 
   IPtr<IBitmapPixelAccessor> pixels(bitmap->lockPixels(kLockPremultiplied));
   if (!pixels || pixels->getPixelFormat() != kPixelFormatBGRA) return E_INVALIDARG;
   Geometry::VSize<double> size = bitmap->getSize();
-  if (!(size.width >= 1 && size.height >= 1 && size.width < 2147483648.0 && size.height < 2147483648.0))
+  if (!(size.width >= 1 && size.height >= 1 && size.width < 2147483648.0 && size.height < 2147483648.0) ||
+      !isBitmapSizeWithinBound(uint64(size.width), uint64(size.height)))
     return E_INVALIDARG;
   const auto width = int32(size.width), height = int32(size.height);
   const uint32 rowBytes = pixels->getRowBytes();

@@ -2,6 +2,11 @@
 // implements all the interfaces below; IBitmapFactoryWin2 is its primary one.
 // Every creation slot returns a new bitmap (one reference for the caller) or
 // null on any failure; interface arguments are borrowed for the call.
+//
+// No back end makes or decodes a bitmap of more than 0x1FFFFFFF pixels (its
+// bytes would leave the int32 range): such a size gives null, and an image
+// whose header or decoder names one is refused before its pixels are
+// allocated.
 #pragma once
 
 #include "foundation/funknown.h"
@@ -109,7 +114,10 @@ class IBitmapFactory4 : public FUnknown {
   // Slot 3: copies all pixels of the source into a destination of equal size.
   virtual ResultCode convertBitmap(IBitmap* source, IBitmap* destination) = 0;
   // Slot 4: writes the width and height of an encoded image into size; the
-  // stream position is unchanged when the header probe succeeds.
+  // stream position is unchanged when the header probe succeeds. The
+  // Direct2D bitmap factory, which reads other formats through a decoder,
+  // answers S_FALSE without one for an image whose header names more than
+  // 0x1FFFFFFF pixels (other than a PNG or BMP, whose size the probe reads).
   virtual ResultCode getImageSize(IBStream* stream, uint32 size[2]) = 0;
 
   MALVOR_DECLARE_IID("{BD0DDC2A-B663-4935-BD6E-E8C2469ABA59}");

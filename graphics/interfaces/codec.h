@@ -37,7 +37,9 @@ class IBitmapEncoder : public FUnknown {
   virtual ResultCode reservedSlot3() = 0;
   // Slot 4: adds the bitmap as the next frame. The encoder keeps a reference
   // to the bitmap, and one to the host's options object (may be null), which
-  // it keeps unread.
+  // it keeps unread. The GDI+ encoder copies the pixels of a bitmap of
+  // another back end now; one of more than 0x1FFFFFFF pixels gives
+  // E_INVALIDARG.
   virtual ResultCode addFrame(IBitmap* bitmap, IAttributes* options) = 0;
   // Slot 5: writes all frames added so far to the stream; an encoder commits
   // once.

@@ -76,7 +76,7 @@ class IFactoryWin : public FUnknown {
   //   device draws into a bitmap of rect's size without alpha, cleared at the
   //   start, and never into dc, which it neither draws to nor deletes (bit 0
   //   then has no effect). Null for a rect without a positive width and
-  //   height.
+  //   height, or of more than 0x1FFFFFFF pixels in whole pixels.
   // Direct2D binds its target to dc over rect (null for a rect of height not
   // above 0). The GDI and GDI+ devices clip to rect (device pixels), every
   // clip set or restored later included, and put user space's origin at its

@@ -2,6 +2,7 @@
 // paths and gradients are made anew on the target factory.
 #include "foundation/memorystream.h"
 #include "foundation/utf.h"
+#include "graphics/common/bitmap_size_limits.h"
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/font.h"
 #include "graphics/recorder/base64.h"
@@ -41,27 +42,6 @@ IDrawData* DrawRecorderFactory::loadDrawData(IBStream* stream, IFactory* targetF
   return nullptr;
 }
 
-namespace {
-
-// More pixels than a 32-bit bitmap of any back end holds (its bytes would
-// leave the int32 range): such an image can never be drawn.
-constexpr uint64 kMostDrawablePixels = 0x1FFFFFFF;
-
-// A PNG whose header names more pixels than can be drawn is not decoded:
-// decoding would allocate for all of them first.
-bool pngTooLargeToDraw(const std::string& bytes) {
-  static const char kSignature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1A', '\n'};
-  if (bytes.size() < 24 || bytes.compare(0, 8, kSignature, 8) != 0 || bytes.compare(12, 4, "IHDR") != 0)
-    return false;
-  const auto bigEndian = [&bytes](size_t at) {
-    return uint32(uint8(bytes[at])) << 24 | uint32(uint8(bytes[at + 1])) << 16 | uint32(uint8(bytes[at + 2])) << 8 |
-           uint32(uint8(bytes[at + 3]));
-  };
-  return uint64(bigEndian(16)) * bigEndian(20) > kMostDrawablePixels;
-}
-
-}  // namespace
-
 void DrawRecorderFactory::instantiateBitmaps(InstantiationContext& context) {
   IBitmapFactory* factory = context.target.getBitmapFactory();
   if (!factory || !context.document.bitmaps) return;
@@ -70,8 +50,11 @@ void DrawRecorderFactory::instantiateBitmaps(InstantiationContext& context) {
     IPtr<IBitmap> image;
     IPtr<Core::MemoryStreamBase<>> bytes(new (std::nothrow) Core::MemoryStreamBase<>());
     if (bitmap && bytes) {
-      std::string png = base64Decode(bitmap->data);
-      if (!pngTooLargeToDraw(png) && bytes->write(png.data(), int32(png.size()), nullptr) == S_OK &&
+      std::string encoded = base64Decode(bitmap->data);
+      // An image too large to draw is refused before it reaches the factory,
+      // which may be the host's own.
+      if (!namesTooManyPixels(reinterpret_cast<const uint8*>(encoded.data()), encoded.size()) &&
+          bytes->write(encoded.data(), int32(encoded.size()), nullptr) == S_OK &&
           bytes->seek(0, IBStream::kSeekSet, nullptr) == S_OK)
         image = IPtr<IBitmap>(factory->createBitmapFromStream(bytes.get()));
     }

@@ -225,16 +225,17 @@ HRESULT StandInSurface::Scroll(const RECT* scrollRect, const RECT* clipRect, int
   RECT whole = {0, 0, LONG(image_.width()), LONG(image_.height())};
   RECT source = intersect(scrollRect ? *scrollRect : whole, whole);
   if (empty(source)) return S_OK;
+  // The surface is at most 2^24 wide: an offset that moves the source out
+  // of it moves nothing, and none of this leaves 32 bits.
+  const LONG limit = LONG(kMaxVirtualSide);
+  if (offsetX <= -limit || offsetX >= limit || offsetY <= -limit || offsetY >= limit) return S_OK;
   RECT destination = {source.left + offsetX, source.top + offsetY, source.right + offsetX, source.bottom + offsetY};
   destination = intersect(intersect(destination, clipRect ? *clipRect : whole), whole);
   if (empty(destination)) return S_OK;
   try {
-    uint32 width = uint32(destination.right - destination.left), height = uint32(destination.bottom - destination.top);
     RECT from = {destination.left - offsetX, destination.top - offsetY, destination.right - offsetX,
                  destination.bottom - offsetY};
-    std::vector<uint32> moved(size_t(width) * height);
-    image_.read(from, moved.data(), width);
-    image_.write(destination, moved.data(), width);
+    image_.copyWithin(from, destination);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -9,7 +9,17 @@ namespace Platform {
 
 namespace {
 constexpr uint32 kTile = TiledImage::kTileSize;
+
+RECT tileArea(uint32 tileX, uint32 tileY) {
+  return {LONG(tileX * kTile), LONG(tileY * kTile), LONG((tileX + 1) * kTile), LONG((tileY + 1) * kTile)};
 }
+
+RECT intersection(const RECT& a, const RECT& b) {
+  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+}
+
+bool isEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
+}  // namespace
 
 const uint32* TiledImage::findTile(uint32 tileX, uint32 tileY) const {
   auto it = tiles_.find(keyOf(tileX, tileY));
@@ -69,6 +79,48 @@ void TiledImage::read(const RECT& area, uint32* pixels, size_t pitch) const {
           std::memset(to, 0, (x1 - x0) * sizeof(uint32));
       }
     }
+  }
+}
+
+void TiledImage::copyWithin(const RECT& from, const RECT& to) {
+  const LONG dx = to.left - from.left, dy = to.top - from.top;
+  // The tiles of `to` that change: those that exist there (parts of them
+  // may become transparent) and those the existing tiles of `from` reach.
+  std::vector<uint64> targets;
+  auto addTargetsOver = [&](const RECT& area) {
+    for (uint32 ty = uint32(area.top) / kTile; ty * kTile < uint32(area.bottom); ++ty)
+      for (uint32 tx = uint32(area.left) / kTile; tx * kTile < uint32(area.right); ++tx) targets.push_back(keyOf(tx, ty));
+  };
+  for (const auto& entry : tiles_) {
+    const RECT tile = tileArea(uint32(entry.first), uint32(entry.first >> 32));
+    const RECT inTo = intersection(tile, to);
+    if (!isEmpty(inTo)) targets.push_back(entry.first);
+    const RECT inFrom = intersection(tile, from);
+    if (!isEmpty(inFrom)) addTargetsOver({inFrom.left + dx, inFrom.top + dy, inFrom.right + dx, inFrom.bottom + dy});
+  }
+  std::sort(targets.begin(), targets.end());
+  targets.erase(std::unique(targets.begin(), targets.end()), targets.end());
+
+  // Everything is read before anything is written.
+  struct Piece {
+    RECT area;
+    std::unique_ptr<uint32[]> pixels;
+    bool blank;
+  };
+  std::vector<Piece> pieces;
+  pieces.reserve(targets.size());
+  for (uint64 key : targets) {
+    const RECT area = intersection(tileArea(uint32(key), uint32(key >> 32)), to);
+    const size_t width = size_t(area.right - area.left), count = width * size_t(area.bottom - area.top);
+    Piece piece{area, std::unique_ptr<uint32[]>(new uint32[count]), true};
+    read({area.left - dx, area.top - dy, area.right - dx, area.bottom - dy}, piece.pixels.get(), width);
+    for (size_t i = 0; i < count && piece.blank; ++i) piece.blank = piece.pixels[i] == 0;
+    pieces.push_back(std::move(piece));
+  }
+  for (const Piece& piece : pieces) {
+    // Nothing to write where no tile holds pixels and none arrive.
+    if (piece.blank && !findTile(uint32(piece.area.left) / kTile, uint32(piece.area.top) / kTile)) continue;
+    write(piece.area, piece.pixels.get(), size_t(piece.area.right - piece.area.left));
   }
 }
 

@@ -30,6 +30,12 @@ class TiledImage {
   void write(const RECT& area, const uint32* pixels, size_t pitch);
   void read(const RECT& area, uint32* pixels, size_t pitch) const;
 
+  // Copies the pixels of `from` onto `to`, an area of the same size, as if
+  // through a buffer (the two may overlap); both must lie inside the image.
+  // Work and memory grow with the tiles that hold pixels, not with the
+  // areas, which may be as large as the image. May throw std::bad_alloc.
+  void copyWithin(const RECT& from, const RECT& to);
+
   // New size; what lies inside both sizes stays, the rest becomes transparent.
   void resize(uint32 width, uint32 height);
 

@@ -4,11 +4,13 @@
 #include "platform/dcomp/animation_function.h"
 #include "platform/dcomp/standin_visual.h"
 #include "tests/platform/composition_fixture.h"
+#include "tests/support/process_memory.h"
 #include "tests/support/vtable_call.h"
 #include "tests/support/wine_detect.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -294,6 +296,33 @@ TEST_F(CompositionObjects, ScrollMovesPixelsInsideTheClip) {
   ASSERT_HRESULT_SUCCEEDED(surface->Scroll(nullptr, &clip, -16, 0));
   EXPECT_EQ(surfacePixel(surface.Get(), 8, 4), kOpaqueBlue);
   EXPECT_EQ(surfacePixel(surface.Get(), 8, 12), kOpaqueRed);  // outside the clip
+}
+
+// A scroll over a virtual surface of 2^24 x 2^24 pixels moves what is drawn
+// and allocates only for that; offsets that leave the surface move nothing.
+TEST_F(CompositionObjects, AScrollOfAHugeVirtualSurfaceMovesOnlyWhatIsDrawn) {
+  ComPtr<IDCompositionVirtualSurface> huge = virtualSurface(1u << 24, 1u << 24);
+  ASSERT_TRUE(huge);
+  RECT distant = {10000000, 12000000, 10000040, 12000030};
+  ASSERT_HRESULT_SUCCEEDED(fillSurface(huge.Get(), &distant, kRed));
+  const uint64_t held = TestSupport::committedBytes();
+  ASSERT_HRESULT_SUCCEEDED(huge->Scroll(nullptr, nullptr, -9000000, -11000000));
+  EXPECT_LT(TestSupport::committedBytes(), held + (64ull << 20));
+  EXPECT_EQ(surfacePixel(huge.Get(), 1000020, 1000010), kOpaqueRed);  // came from (10000020, 12000010)
+  EXPECT_EQ(surfacePixel(huge.Get(), 999999, 1000010), 0u);
+  EXPECT_EQ(surfacePixel(huge.Get(), 10000020, 12000010), kOpaqueRed);  // outside what was scrolled onto
+  // Scrolled back over itself: the earlier copy is overwritten with what the
+  // source holds there (nothing).
+  ASSERT_HRESULT_SUCCEEDED(huge->Scroll(nullptr, nullptr, 0, 1));
+  EXPECT_EQ(surfacePixel(huge.Get(), 1000020, 1000010), kOpaqueRed);
+  EXPECT_EQ(surfacePixel(huge.Get(), 1000020, 1000000), 0u);
+  EXPECT_EQ(surfacePixel(huge.Get(), 1000020, 1000030), kOpaqueRed);  // moved down by one
+  for (int offset : {INT_MAX, INT_MIN, 1 << 24, -(1 << 24)}) {
+    EXPECT_HRESULT_SUCCEEDED(huge->Scroll(nullptr, nullptr, offset, 0)) << offset;
+    EXPECT_HRESULT_SUCCEEDED(huge->Scroll(nullptr, nullptr, 0, offset)) << offset;
+  }
+  EXPECT_EQ(surfacePixel(huge.Get(), 1000020, 1000010), kOpaqueRed);
+  EXPECT_LT(TestSupport::committedBytes(), held + (64ull << 20));
 }
 
 std::vector<IDCompositionVisual*> childrenOf(IDCompositionVisual* visual) {

@@ -11,5 +11,9 @@ namespace TestSupport {
 // walking it (Wine's process counters leave the private bytes at 0).
 uint64_t committedBytes();
 
+// The most address space the process has held at any moment so far: an
+// allocation that came and went inside one call still shows here.
+uint64_t peakAddressSpaceBytes();
+
 }  // namespace TestSupport
 }  // namespace Malvor

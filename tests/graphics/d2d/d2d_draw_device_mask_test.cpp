@@ -121,6 +121,26 @@ TEST_F(D2DMaskRestoreTest, EndDrawOfAnOwnerDrivenDeviceEndsTheMaskWithThePass) {
   EXPECT_EQ(1, recorded()->count("PopLayer"));
 }
 
+// A restore pushes a mask of huge bounds again cut under the transform the
+// mask was set under, not the one in force before the restore.
+TEST_F(D2DMaskRestoreTest, ARestoredMaskOfHugeBoundsIsCutUnderItsOwnTransform) {
+  ASSERT_EQ(S_OK, device->concatTransformMatrix(Transform{1e-3, 0, 0, 1e-3, 0, 0}));
+  ASSERT_EQ(S_OK, QueryPtr<IDrawDeviceExt1>(static_cast<IDrawDevice*>(device))
+                      ->setClippingMask(nullptr, Rect{-1e30, -1e30, 2e30, 2e30}, square.get(), false));
+  ASSERT_EQ(S_OK, device->saveGlobalState());
+  ASSERT_EQ(S_OK, device->concatTransformMatrix(Transform{1e6, 0, 0, 1e6, 0, 0}));
+  ASSERT_EQ(S_OK, device->restoreGlobalState());
+  RecordingRenderTarget* target = recorded();
+  ASSERT_EQ(2u, target->layerBounds.size());
+  for (size_t i = 0; i < 2; ++i) {
+    // 2^20 device pixels back through the scale of 1e-3.
+    EXPECT_FLOAT_EQ(target->layerBounds[i].left, -1048576e3f) << i;
+    EXPECT_FLOAT_EQ(target->layerBounds[i].bottom, 1048576e3f) << i;
+  }
+  EXPECT_EQ(S_OK, device->endDraw());
+  EXPECT_EQ(target->count("PushLayer"), target->count("PopLayer"));
+}
+
 // A path without figures has no bounds: a mask asked to take them clips to
 // nothing instead of to infinite, inverted bounds.
 TEST_F(D2DDrawDeviceTest, MaskOfAnEmptyPathTakesNoBoundsOfIt) {
@@ -162,4 +182,78 @@ TEST_F(D2DMaskRestoreTest, AClipInALaterPassDropsTheMaskTheEndOfTheLastPassPoppe
   EXPECT_EQ(0, recorded()->count("PushLayer"));
   EXPECT_EQ(2, recorded()->count("PushAxisAlignedClip"));
   EXPECT_EQ(S_OK, device->endDraw());
+}
+
+// A mask over bounds far beyond any target hands the platform content
+// bounds cut to the device range mapped back into user space (so within
+// int32 on the device), and draws exactly what the same mask over modest
+// bounds that hold the whole target draws.
+TEST_F(D2DDrawDeviceTest, AMaskOfHugeBoundsDrawsAsOverModestBoundsAndHandsOverBoundsInRange) {
+  struct Case {
+    const char* name;
+    Transform transform;
+    Rect huge;
+    Rect modest;  // holds the whole target in user space
+  };
+  Transform turned;
+  turned.rotate(30);
+  turned.dx = 32;
+  turned.dy = 32;
+  const Case cases[] = {
+      {"identity", Transform(), {-1e30, -1e30, 2e30, 2e30}, {-10, -10, 84, 84}},
+      {"scaled down", {1e-6, 0, 0, 1e-6, 0, 0}, {-1e36, -1e36, 2e36, 2e36}, {-1e6, -1e6, 1e8, 1e8}},
+      {"scaled up and moved", {1e5, 0, 0, 1e5, 3, 5}, {-1e30, -1e30, 2e30, 2e30}, {-1e-3, -1e-3, 1e-2, 1e-2}},
+      {"turned and moved", turned, {-1e30, -1e30, 2e30, 2e30}, {-100, -100, 200, 200}},
+  };
+  constexpr double kDeviceRange = 1048576.0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The same square of the target, (8, 8) to (40, 40), in user space.
+    const Transform back = c.transform.inverse();
+    DibSurface other(kSize, kSize);
+    DibSurface* surfaces[] = {&surface, &other};
+    for (int i = 0; i < 2; ++i) {
+      surfaces[i]->fill(kBackground);
+      IPermanentDrawDevice* device = beginRecordedDevice(surfaces[i]);
+      ASSERT_NE(nullptr, device);
+      IPtr<IGraphicsPath> mask(QueryPtr<IFactory>(factory)->createGraphicsPath());
+      ASSERT_TRUE(mask);
+      {
+        IPtr<IGraphicsPathAccessor> edit(mask->beginEdit());
+        edit->beginFigure(back.transform({8, 8}), true);
+        edit->addLine(back.transform({40, 8}));
+        edit->addLine(back.transform({40, 40}));
+        edit->addLine(back.transform({8, 40}));
+        edit->closeFigure(true);
+      }
+      EXPECT_EQ(S_OK, device->concatTransformMatrix(c.transform));
+      const Rect& bounds = i == 0 ? c.huge : c.modest;
+      EXPECT_EQ(S_OK, QueryPtr<IDrawDeviceExt1>(device)->setClippingMask(nullptr, bounds, mask.get(), false));
+      device->setBrushColor(kRed);
+      EXPECT_EQ(S_OK, device->drawRect(c.modest, kDrawFill));
+      EXPECT_EQ(S_OK, device->endDraw());
+      ASSERT_EQ(1u, recorded()->layerBounds.size());
+      const D2D1_RECT_F handed = recorded()->layerBounds[0];
+      const Rect onDevice = Transform::transformBounds(
+          {handed.left, handed.top, double(handed.right) - handed.left, double(handed.bottom) - handed.top},
+          c.transform);
+      // Every pixel of the target lies inside; no edge goes far past the
+      // device range.
+      EXPECT_LE(onDevice.x, 0);
+      EXPECT_LE(onDevice.y, 0);
+      EXPECT_GE(onDevice.x + onDevice.width, kSize);
+      EXPECT_GE(onDevice.y + onDevice.height, kSize);
+      EXPECT_GE(onDevice.x, -4 * kDeviceRange);
+      EXPECT_GE(onDevice.y, -4 * kDeviceRange);
+      EXPECT_LE(onDevice.x + onDevice.width, 4 * kDeviceRange);
+      EXPECT_LE(onDevice.y + onDevice.height, 4 * kDeviceRange);
+      EXPECT_EQ(0u, device->release());
+    }
+    EXPECT_TRUE(surface.samePixels(other));
+    if (!runningUnderWine()) {
+      // Wine draws no geometric mask of a layer.
+      EXPECT_EQ(kRed, surface.pixel(20, 20));
+      EXPECT_EQ(kBackground, surface.pixel(50, 50));
+    }
+  }
 }

@@ -4,6 +4,7 @@
 #include "graphics/interfaces/bitmapfactory.h"
 #include "graphics/interfaces/drawlith.h"
 #include "tests/graphics/d2d/draw_device_fixture.h"
+#include "tests/support/process_memory.h"
 #include "tests/support/wine_detect.h"
 
 #include <cmath>
@@ -415,6 +416,22 @@ TEST_F(D2DDrawDeviceTest, OffscreenDeviceContextDeviceDrawsIntoItsOwnBitmap) {
   }
   EXPECT_EQ(0u, device->release());
   EXPECT_EQ(kSize * kSize, surface.count(kBackground));  // the context is not drawn to
+}
+
+// The offscreen bitmap is sized from the host's rectangle: one whose bytes
+// leave the int32 range (or whose rows would wrap around in the platform's
+// arithmetic) is not made, and allocates nothing on the way.
+TEST_F(D2DDrawDeviceTest, AnOffscreenDeviceOfTooManyPixelsIsNotMade) {
+  const Rect rects[] = {{0, 0, 23171, 23171}, {0, 0, 1073741825, 4}, {0, 0, 536870912, 1}, {0, 0, 2147483647, 2}};
+  for (const Rect& rect : rects) {
+    const uint64_t peak = TestSupport::peakAddressSpaceBytes();
+    ASSERT_GT(peak, 0u);
+    EXPECT_EQ(nullptr, factory->createDrawDeviceHDC(surface.dc(), rect, 2)) << rect.width << " x " << rect.height;
+    EXPECT_LT(TestSupport::peakAddressSpaceBytes(), peak + (512ull << 20)) << rect.width << " x " << rect.height;
+  }
+  IDrawDevice* device = factory->createDrawDeviceHDC(surface.dc(), Rect{0, 0, 16, 16}, 2);
+  ASSERT_NE(nullptr, device);
+  EXPECT_EQ(0u, device->release());
 }
 
 TEST_F(D2DDrawDeviceTest, OffscreenDeviceContextDeviceStartsWhiteAndClearsToWhite) {

@@ -8,6 +8,7 @@
 #include "graphics/interfaces/codec.h"
 #include "graphics/interfaces/graphicstypes.h"
 #include "tests/support/host_objects.h"
+#include "tests/support/process_memory.h"
 
 #include <gdiplus.h>
 #include <gtest/gtest.h>
@@ -303,6 +304,42 @@ TEST_F(GdiPlusBitmaps, ForeignFramesAreCopied) {
     for (int shift : {0, 8, 16})
       EXPECT_NEAR(double((want >> shift) & 0xFF), double((pixels[i] >> shift) & 0xFF), 2) << shift;
   }
+}
+
+namespace {
+// A bitmap of another back end that claims a size no bitmap holds, every
+// row the same buffer.
+class ClaimedHugeBitmap : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IBitmap>> {
+ public:
+  static constexpr uint32 kSide = 23171;  // 23171 x 23171 is past 2^29 - 1 pixels
+  class Rows : public FUnknownImpl::ImplementsImpl<QueryInterfaceEnd<RefCounted>, Directly<IBitmapPixelAccessor>> {
+   public:
+    int32 getPixelFormat() override { return kPixelFormatBGRA; }
+    uint32 getRowBytes() override { return kSide * 4; }
+    uint8* getRow(uint32 y) override { return y < kSide ? row.data() : nullptr; }
+    std::vector<uint8> row = std::vector<uint8>(kSide * 4, 0x7F);
+  };
+  Geometry::VSize<double>* getSize(Geometry::VSize<double>* r) override {
+    *r = {double(kSide), double(kSide)};
+    return r;
+  }
+  IBitmapPixelAccessor* lockPixels(uint32) override { return new Rows; }
+};
+}  // namespace
+
+// The copy of a foreign frame is made only for a size a bitmap holds.
+TEST_F(GdiPlusBitmaps, AForeignFrameOfTooManyPixelsIsRefusedBeforeItIsCopied) {
+  IPtr<IBitmapCodec> png = codecFor(L"png");
+  ASSERT_TRUE(png);
+  IPtr<IBitmapEncoder> encoder(png->createEncoder());
+  ASSERT_TRUE(encoder);
+  IPtr<ClaimedHugeBitmap> huge(new ClaimedHugeBitmap);
+  const uint64_t peak = TestSupport::peakAddressSpaceBytes();
+  ASSERT_GT(peak, 0u);
+  EXPECT_EQ(E_INVALIDARG, encoder->addFrame(huge, nullptr));
+  EXPECT_LT(TestSupport::peakAddressSpaceBytes(), peak + (512ull << 20));
+  IPtr<ForeignBitmap> sound(new ForeignBitmap);
+  EXPECT_EQ(S_OK, encoder->addFrame(sound, nullptr));
 }
 
 TEST_F(GdiPlusBitmaps, HandlesAndSizes) {

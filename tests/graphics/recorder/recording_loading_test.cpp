@@ -7,9 +7,11 @@
 #include "tests/graphics/recorder/fake_target_device.h"
 #include "tests/graphics/recorder/fake_target_factory.h"
 #include "tests/graphics/recorder/recorder_support.h"
+#include "tests/support/image_headers.h"
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -85,28 +87,41 @@ TEST(RecordingLoading, BitmapsAreDecodedFromBase64InListOrder) {
   EXPECT_TRUE(without.factory->bitmapStreams.empty());
 }
 
-// A PNG header naming more pixels than any back end draws would make the
+// An image header naming more pixels than any back end draws would make the
 // platform's decoder allocate for all of them; such a bitmap loads as a null
-// entry without being decoded.
-TEST(RecordingLoading, APngTooLargeToDrawIsNotDecoded) {
-  const auto png = [](uint32 width, uint32 height) {
-    std::string bytes("\x89PNG\r\n\x1A\n\0\0\0\x0DIHDR", 16);
-    for (uint32 v : {width, height})
-      for (int shift = 24; shift >= 0; shift -= 8) bytes += char((v >> shift) & 0xFF);
-    bytes += std::string("\x08\x06\0\0\0", 5);
-    return bytes;
+// entry without reaching the factory, which may be the host's own. Images
+// within the bound reach it.
+TEST(RecordingLoading, AnImageTooLargeToDrawIsNotDecoded) {
+  struct Image {
+    const char* name;
+    std::string bytes;
+    bool decoded;
   };
-  const std::string huge = png(100000, 100000), widest = png(0xFFFFFFFFu, 1), drawable = png(16384, 16384);
+  const Image images[] = {
+      {"PNG of 100000 x 100000", pngFile(100000, 100000), false},
+      {"PNG of 4294967295 x 1", pngFile(0xFFFFFFFFu, 1), false},
+      {"PNG of 16384 x 16384", pngFile(16384, 16384), true},
+      {"BMP of 100000 x 100000", bmpFile(100000, 100000, 16), false},
+      {"BMP of 16384 x 16384", bmpFile(16384, 16384, 16), true},
+      {"GIF frame of 65535 x 65535", gifFile(16, 16, 65535, 65535), false},
+      {"JPEG of 65535 x 65535", jpegFile(65535, 65535), false},
+      {"TIFF of 100000 x 60000", tiffFile(100000, 60000, true), false},
+      {"DDS of 100000 x 100000", ddsFile(100000, 100000), false},
+      {"icon holding a PNG of 100000 x 100000", iconFile(100000, 100000, true), false},
+  };
+  std::string list;
+  Strings decoded;
+  int id = 0;
+  for (const Image& image : images) {
+    list += "<Bitmap resID=\"" + std::to_string(id++) + "\" data=\"" +
+            base64Encode(reinterpret_cast<const uint8*>(image.bytes.data()), image.bytes.size()) + "\" />";
+    if (image.decoded) decoded.push_back(image.bytes);
+  }
   Loader loader;
-  IPtr<IDrawDataPrivate> data = loader.load(recordingWith(
-      "<BitmapList><Bitmap data=\"" + base64Encode(reinterpret_cast<const uint8*>(huge.data()), huge.size()) +
-      "\" /><Bitmap resID=\"1\" data=\"" +
-      base64Encode(reinterpret_cast<const uint8*>(widest.data()), widest.size()) +
-      "\" /><Bitmap resID=\"2\" data=\"" +
-      base64Encode(reinterpret_cast<const uint8*>(drawable.data()), drawable.size()) + "\" /></BitmapList>"));
+  IPtr<IDrawDataPrivate> data = loader.load(recordingWith("<BitmapList>" + list + "</BitmapList>"));
   ASSERT_TRUE(data);
-  EXPECT_EQ(loader.factory->bitmapStreams, (Strings{drawable}));
-  EXPECT_EQ(data->getBitmaps().size(), 3u);
+  EXPECT_EQ(loader.factory->bitmapStreams, decoded);
+  EXPECT_EQ(data->getBitmaps().size(), std::size(images));
 }
 
 TEST(RecordingLoading, FontsAreFoundByNameElseAsSegoeUiElseLeaveANullEntry) {
