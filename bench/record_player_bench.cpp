@@ -8,7 +8,8 @@
 //   80000 distinct paths; and 20000 of
 //   the calls drawn through a recorder onto a Direct2D device-context device
 //   against the same calls drawn straight on that device.
-// Prints the best of several runs and the ratios, all measured in this run.
+// Prints the best of several runs (and, for the recorder alone, the median
+// of more) and the ratios, all measured in this run.
 #include "foundation/memorystream.h"
 #include "graphics/interfaces/bitmap.h"
 #include "graphics/interfaces/bitmapfactory.h"
@@ -173,6 +174,22 @@ double millisecondsOf(auto&& work) {
   return millisecondsOf(work, [] {});
 }
 
+// The median of kMedianRuns runs of work, prepared as above: the recorder's
+// numbers swing with the state of the heap it fills (whether the pages it
+// touches are fresh), so the best of a few runs alone says little.
+constexpr int kMedianRuns = 7;
+double medianMillisecondsOf(auto&& work, auto&& prepare) {
+  std::vector<double> runs;
+  for (int run = 0; run < kMedianRuns; ++run) {
+    prepare();
+    auto start = std::chrono::steady_clock::now();
+    work();
+    runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+  }
+  std::sort(runs.begin(), runs.end());
+  return runs[runs.size() / 2];
+}
+
 // Draws through a device-context device of the factory onto a DIB section;
 // the device's release ends the drawing and is timed with it.
 template <class Draw>
@@ -268,36 +285,36 @@ int main() {
   recorder.reset();
   std::printf("recorder over a null device: %8.1f ms  (ratio to the calls straight: %.2f)\n", recordOnNothing,
               recordOnNothing / straightOnNothing);
-  const double recordOnly = millisecondsOf([&] { drawCalls(recorder.get(), resources); },
-                                           [&] {
-                                             recorder.reset();
-                                             recorder = IPtr<IDrawRecorder>(recorders->createRecorder(
-                                                 nothing.get(), factory.get(), &size, true));
-                                           });
+  const auto recordAll = [&] { drawCalls(recorder.get(), resources); };
+  const auto freshRecorder = [&] {
+    recorder.reset();
+    recorder = IPtr<IDrawRecorder>(recorders->createRecorder(nothing.get(), factory.get(), &size, true));
+  };
+  const double recordOnly = millisecondsOf(recordAll, freshRecorder);
+  const double recordOnlyMedian = medianMillisecondsOf(recordAll, freshRecorder);
   recorder.reset();
-  std::printf("recorder, record only:       %8.1f ms  (%.1f M commands per second)\n", recordOnly,
-              kCommands * 1.1 / recordOnly / 1e3);
+  std::printf("recorder, record only:       %8.1f ms  (%.1f M commands per second; median of %d runs %.1f ms, %.1f M)\n",
+              recordOnly, kCommands * 1.1 / recordOnly / 1e3, kMedianRuns, recordOnlyMedian,
+              kCommands * 1.1 / recordOnlyMedian / 1e3);
 
   // Interning: every call draws a path not seen before.
   std::printf("record only, each path drawn once:\n");
-  double previous = 0;
+  double previous = 0, previousMedian = 0;
   for (int paths : {10000, 40000, 80000}) {
     std::vector<IPtr<IGraphicsPath>> distinct;
     for (int i = 0; i < paths; ++i) distinct.push_back(IPtr<IGraphicsPath>(new EmptyPath()));
-    const double ms = millisecondsOf([&] {
-                                       for (const IPtr<IGraphicsPath>& p : distinct)
-                                         recorder->drawPath(p.get(), kDrawFill, nullptr);
-                                     },
-                                     [&] {
-                                       recorder.reset();
-                                       recorder = IPtr<IDrawRecorder>(recorders->createRecorder(
-                                           nothing.get(), factory.get(), &size, true));
-                                     });
+    const auto drawEach = [&] {
+      for (const IPtr<IGraphicsPath>& p : distinct) recorder->drawPath(p.get(), kDrawFill, nullptr);
+    };
+    const double ms = millisecondsOf(drawEach, freshRecorder);
+    const double median = medianMillisecondsOf(drawEach, freshRecorder);
     recorder.reset();
-    std::printf("  %6d paths: %8.1f ms, %6.1f ns per path", paths, ms, ms * 1e6 / paths);
-    if (paths == 80000) std::printf("  (%.2f x the time of 40000; linear gives 2)", ms / previous);
+    std::printf("  %6d paths: %8.1f ms, %6.1f ns per path; median %6.1f ms", paths, ms, ms * 1e6 / paths, median);
+    if (paths == 80000)
+      std::printf("  (%.2f x the time of 40000, medians %.2f; linear gives 2)", ms / previous, median / previousMedian);
     std::printf("\n");
     previous = ms;
+    previousMedian = median;
   }
 
   bool drawn = true;

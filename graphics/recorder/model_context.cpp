@@ -215,6 +215,26 @@ IPtr<C> ModelContext::makeCommand() {
   return made;
 }
 
+bool ModelContext::appendCommand(Command* command) {
+  CommandList& list = *doc->commands;
+  Nev::ItemVector<Command>& items = list.items;
+  const uint64 count = items.count();
+  IPtr<Command> held(command);
+  if (!items.resize(count + 1)) return false;
+  items[count] = std::move(held);
+  Pol::IDomainModel<Object>* domain = Pol::getPublishedDomain<Object>();
+  if (!domain) {
+    Nev::ParentPointerPolicy::setParent<Object>(&list, command);
+    return true;
+  }
+  if (domain != parentPolicyDomain) {
+    parentPolicy = domain->getParentPolicy();
+    parentPolicyDomain = domain;
+  }
+  parentPolicy->setParent(&list, command);
+  return true;
+}
+
 template <class C, class Fill>
 bool ModelContext::addCommand(Fill&& fill) {
   if (!doc || !doc->commands) return false;
@@ -223,9 +243,7 @@ bool ModelContext::addCommand(Fill&& fill) {
   // Filled before it is appended, so that a fill that runs out of memory
   // (text, floats) leaves no half-made command in the document.
   fill(*command);
-  // The list takes the reference over; when it cannot grow it lets the
-  // command go.
-  return bool(doc->commands->add(IPtr<Command>(command.detach())));
+  return appendCommand(command.detach());
 }
 
 bool ModelContext::addDrawLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end) {

@@ -101,6 +101,12 @@ class ModelContext {
 
   template <class C, class Fill>
   bool addCommand(Fill&& fill);
+  // Appends command to the document's list as the list's add does (the
+  // list takes the reference over and becomes the command's parent), but
+  // straight at the end, with the domain's parent rule looked up once: a
+  // recording appends once per drawing call. False, and the command let
+  // go, when the list cannot grow.
+  bool appendCommand(Command* command);
   // A new command of class C bound to its entity, as the domain makes it,
   // but placed in this context's blocks: a recording makes one command per
   // drawing call, and the heap is too slow for that. C's entity is looked
@@ -113,6 +119,9 @@ class ModelContext {
   // Entities by type identifier, of the domain they were found in.
   std::vector<Nev::ReflectedEntity*> entities;
   const void* entitiesDomain = nullptr;
+  // The parent rule of the published domain it was found in.
+  Nev::IParentPolicy<Object>* parentPolicy = nullptr;
+  const void* parentPolicyDomain = nullptr;
 };
 
 }  // namespace Recorder

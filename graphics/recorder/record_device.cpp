@@ -49,17 +49,25 @@ ResultCode RecordDevice::queryInterface(const uint8 iid[16], void** obj) {
   return ImplementsImpl::queryInterface(iid, obj);
 }
 
+namespace {
+
+// The object at each position of table, as its index asks.
+template <class I>
+auto objectsOf(const Structures::ArrayList<IPtr<I>>& table) {
+  return [&table](uint64 position) { return static_cast<const void*>(table[size_t(position)].get()); };
+}
+
+}  // namespace
+
 template <class I>
 uint64 RecordDevice::intern(Structures::ArrayList<IPtr<I>>& table, PositionIndex& index, I* item) {
-  const auto found = index.find(item);
-  if (found != index.end()) return found->second;
+  const uint64 found = index.find(item, objectsOf(table));
+  if (found != PositionIndex::kNotFound) return found;
   const uint64 position = table.size();
-  index.emplace(item, position);
-  try {
-    table.push_back(IPtr<I>::share(item));
-  } catch (...) {
-    index.erase(item);
-    throw;
+  table.push_back(IPtr<I>::share(item));
+  if (!index.insert(item, position, objectsOf(table))) {
+    table.pop_back();
+    throw std::bad_alloc();
   }
   return position;
 }
@@ -133,7 +141,7 @@ template <class I>
 void RecordDevice::InternedSince::dropFrom(Structures::ArrayList<IPtr<I>>& table, PositionIndex& index,
                                            size_t size) {
   while (table.size() > size) {
-    index.erase(table.back().get());
+    index.erase(table.back().get(), objectsOf(table));
     table.pop_back();
   }
 }

@@ -12,6 +12,7 @@
 #include "graphics/interfaces/recorder.h"
 #include "graphics/recorder/draw_data_private.h"
 #include "graphics/recorder/model_context.h"
+#include "graphics/recorder/position_index.h"
 
 #include <string>
 #include <unordered_map>
@@ -99,7 +100,7 @@ class RecordDevice final
 
   // Positions in a table by the object (or null) held there, kept beside
   // each table so that interning does not search it.
-  using PositionIndex = std::unordered_map<const void*, uint64>;
+  using PositionIndex = Recorder::PositionIndex;
   struct LineStyleHash {
     size_t operator()(const LineStyle& style) const;
   };
