@@ -48,9 +48,14 @@ double bulge(const Point* p) {
 
 // The curve (world points w, the same placed on the device d) halved until
 // each half's middle lies within half the flatness of its chord on the
-// device, as lines to each half's end.
+// device, as lines to each half's end. A piece the sink can skip (see
+// PartsSink::skips) goes on as its control polygon.
 template <class Sink>
 void flattenCurve(const Point* w, const Point* d, double flatness, int halvings, Sink& sink) {
+  if (sink.skips(w)) {
+    for (int i = 1; i <= 3; ++i) sink.lineTo(w[i]);
+    return;
+  }
   if (halvings == 0 || !(bulge(d) > flatness / 2)) {
     sink.lineTo(w[3]);
     return;
@@ -104,6 +109,7 @@ struct LengthSink {
     last = p;
   }
   void end() {}
+  bool skips(const Point*) const { return false; }
 };
 
 bool strictlyInside(const Point& p, const Geometry::VRect<double>& area) {
@@ -124,6 +130,16 @@ struct PartsSink {
     firstPart = parts.closed.size();
   }
   void lineTo(const Point& p) { cutter->lineTo(p); }
+  // A curve lies within the box of its control points: when the box misses
+  // area, so do the curve and its control polygon. Without dashes to keep
+  // in step, its length does not matter, and the far pieces of a curve
+  // millions of pixels long are left unflattened.
+  bool skips(const Point* w) const {
+    if (!solid) return false;
+    const double left = std::min({w[0].x, w[1].x, w[2].x, w[3].x}), right = std::max({w[0].x, w[1].x, w[2].x, w[3].x});
+    const double top = std::min({w[0].y, w[1].y, w[2].y, w[3].y}), bottom = std::max({w[0].y, w[1].y, w[2].y, w[3].y});
+    return right < area.x || left > area.x + area.width || bottom < area.y || top > area.y + area.height;
+  }
   // A solid closed figure that starts inside area starts its first part and
   // ends its last one there: they are one stretch of the stroke.
   void end() {
