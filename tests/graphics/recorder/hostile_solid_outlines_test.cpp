@@ -94,6 +94,48 @@ TEST_P(HostileSolidOutlines, HugeSolidCirclesDrawTheirTangentInSight) {
   }
 }
 
+// A dashed circle of radius 1e6 whose dashes, 1000 long, are far fewer
+// than cut an outline by their count: GDI+ would overflow its stack on it.
+// Its dashes start at its rightmost point, (64, 32), down the column
+// x = 64, where the first one is what shows below; above, the last dash
+// shows or not as the circle's length falls.
+TEST_P(HostileSolidOutlines, HugeCircleOfFewDashesDrawsItsFirstDashInSight) {
+  IPtr<IGraphicsPath> column(factory->createGraphicsPath());
+  ASSERT_TRUE(column);
+  {
+    IPtr<IGraphicsPathAccessor> edit(column->beginEdit());
+    edit->beginFigure({64, 32}, false);
+    edit->addLine({64, 84});
+    edit->closeFigure(false);
+  }
+  LineStyle dashes;
+  dashes.cap = LineStyle::kCapButt;
+  dashes.dashCount = 2;
+  dashes.dashLengths[0] = 1000;
+  dashes.dashLengths[1] = 1000;
+  const std::vector<uint32> firstDash = drawnPixels(factory.get(), [&](IDrawDevice* device) {
+    solidPen(device, 2);
+    EXPECT_EQ(device->setLineStyle(dashes), S_OK);
+    EXPECT_EQ(device->drawPath(column.get(), kDrawFrame, nullptr), S_OK);
+  });
+  EXPECT_GE(inked(firstDash), size_t(kSceneHeight));
+  const uint64_t before = committedBytes();
+  const std::vector<uint32> drawn = drawnPixels(factory.get(), [&](IDrawDevice* device) {
+    solidPen(device, 2);
+    EXPECT_EQ(device->setLineStyle(dashes), S_OK);
+    EXPECT_EQ(device->drawEllipse({64 - 2e6, 32 - 1e6, 2e6, 2e6}, kDrawFrame), S_OK);
+  });
+  EXPECT_LT(committedBytes() - before, uint64_t(64) << 20);
+  ASSERT_EQ(drawn.size(), firstDash.size());
+  const size_t below = size_t(32) * kSceneWidth;
+  EXPECT_EQ(differing(std::vector<uint32>(drawn.begin() + below, drawn.end()),
+                      std::vector<uint32>(firstDash.begin() + below, firstDash.end())),
+            0u);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < kSceneWidth; ++x)
+      if (x < 63 || x > 64) EXPECT_EQ(drawn[size_t(y) * kSceneWidth + x] & 0x00FFFFFF, 0u) << x << ", " << y;
+}
+
 // A closed figure of one Bezier from (10, 10) out to x = 2e9 and back to
 // (10, 60), and its closing line: in sight the curve leaves along y = 10
 // and comes back at 45 degrees (its control points give those tangents; it
