@@ -15,7 +15,8 @@
 namespace Malvor {
 namespace Graphics {
 
-// A pen's dash pattern as GDI+ measures it.
+// A pen's dash pattern as GDI+ measures it. A solid pen's has no period:
+// its parts start where they enter the area.
 struct DashPattern {
   double unit = 1;      // the world length of one unit of the dash array
   double period = 0;    // the sum of the array, in its units

@@ -127,20 +127,18 @@ ResultCode GdiPlusDrawDevice::drawLine(const Geometry::VPoint<double>& start, co
   return strokeLine(line.start, line.end);
 }
 
-bool GdiPlusDrawDevice::dashCutsNeeded(double length, const Geometry::VTransform<double>& placing, DashPattern& pattern,
-                                       Geometry::VRect<double>& area) {
+bool GdiPlusDrawDevice::penDashes(DashPattern& pattern) {
   // The pen is dashed exactly when the line style is.
   if (lineStyle.dashCount == 0) return false;
   DashStyle style = DashStyleSolid;
   if (pen.track(GdipGetPenDashStyle(pen.get(), &style)) != Ok || style == DashStyleSolid) return false;
   INT count = 0;
   REAL lengths[LineStyle::kMaxDashes];
-  REAL width = 0, miterLimit = 0;
+  REAL width = 0;
   if (pen.track(GdipGetPenDashCount(pen.get(), &count)) != Ok || count <= 0 || count > INT(LineStyle::kMaxDashes) ||
       pen.track(GdipGetPenDashArray(pen.get(), lengths, count)) != Ok ||
       pen.track(GdipGetPenWidth(pen.get(), &width)) != Ok)
     return false;
-  pen.track(GdipGetPenMiterLimit(pen.get(), &miterLimit));
   pattern = {};
   // Dashes are measured in pen widths, a pen thinner than 1 counting as 1.
   pattern.unit = std::max(double(width), 1.0);
@@ -148,7 +146,13 @@ bool GdiPlusDrawDevice::dashCutsNeeded(double length, const Geometry::VTransform
     pattern.period += lengths[i];
     if (lengths[i] > 0 && (pattern.shortest == 0 || lengths[i] < pattern.shortest)) pattern.shortest = lengths[i];
   }
-  if (!needsDashCuts(pattern, length)) return false;
+  return true;
+}
+
+bool GdiPlusDrawDevice::strokeArea(const Geometry::VTransform<double>& placing, Geometry::VRect<double>& area) {
+  REAL width = 0, miterLimit = 0;
+  if (pen.track(GdipGetPenWidth(pen.get(), &width)) != Ok) return false;
+  pen.track(GdipGetPenMiterLimit(pen.get(), &miterLimit));
   RectF visible;
   if (drawing->track(GdipGetVisibleClipBounds(g(), &visible)) != Ok) return false;
   // A device pixel is at most this long in world units; antialiasing reaches
@@ -163,6 +167,11 @@ bool GdiPlusDrawDevice::dashCutsNeeded(double length, const Geometry::VTransform
   const double reach = 0.5 * double(width) * std::max(double(miterLimit), 2.0) + 2 * pixel;
   area = {visible.X - reach, visible.Y - reach, visible.Width + 2 * reach, visible.Height + 2 * reach};
   return std::isfinite(area.x) && std::isfinite(area.y) && std::isfinite(area.width) && std::isfinite(area.height);
+}
+
+bool GdiPlusDrawDevice::dashCutsNeeded(double length, const Geometry::VTransform<double>& placing, DashPattern& pattern,
+                                       Geometry::VRect<double>& area) {
+  return penDashes(pattern) && needsDashCuts(pattern, length) && strokeArea(placing, area);
 }
 
 ResultCode GdiPlusDrawDevice::strokeDashedRuns(const Geometry::VPoint<double>* points, size_t count,
@@ -191,9 +200,17 @@ ResultCode GdiPlusDrawDevice::strokeLine(const Geometry::VPoint<double>& start, 
   return S_OK;
 }
 
-bool GdiPlusDrawDevice::strokeDashedOutlineCut(GpPath* path, const Geometry::VTransform<double>& placing,
-                                               ResultCode& answer) {
-  if (lineStyle.dashCount == 0) return false;
+Geometry::VTransform<double> GdiPlusDrawDevice::toDevice(const Geometry::VTransform<double>& placing) const {
+  Geometry::VTransform<double> placed = placing;
+  if (hasBounds) {
+    placed.dx += bounds.X;
+    placed.dy += bounds.Y;
+  }
+  return placed;
+}
+
+bool GdiPlusDrawDevice::strokeOutlineCut(GpPath* path, const Geometry::VTransform<double>& placing,
+                                         ResultCode& answer) {
   INT count = 0;
   if (drawing->track(GdipGetPointCount(path, &count)) != Ok || count <= 0) return false;
   try {
@@ -205,53 +222,75 @@ bool GdiPlusDrawDevice::strokeDashedOutlineCut(GpPath* path, const Geometry::VTr
     std::vector<Geometry::VPoint<double>> points(held.size());
     for (size_t i = 0; i < held.size(); ++i) points[i] = {held[i].X, held[i].Y};
     const Outline outline{points.data(), types.data(), points.size()};
-    DashPattern pattern;
-    Geometry::VRect<double> area;
-    if (!dashCutsNeeded(outlineLengthBound(outline), placing, pattern, area)) return false;
     Flattening flattening;
-    flattening.toDevice = placing;
-    if (hasBounds) {
-      flattening.toDevice.dx += bounds.X;
-      flattening.toDevice.dy += bounds.Y;
-    }
+    flattening.toDevice = toDevice(placing);
     // GDI+ does not say how finely it flattens the curves it strokes; to a
     // device pixel is what it was seen to do.
     flattening.flatness = 1;
-    if (!needsDashCuts(pattern, flattenedOutlineLength(outline, flattening))) return false;
-    const OutlineParts parts = dashedOutlinePartsInside(outline, flattening, pattern, area);
+    DashPattern pattern;
+    const bool dashed = penDashes(pattern);
+    const bool farOut = curvesReachTooFar(outline, flattening.toDevice);
+    if (!farOut && (!dashed || !needsDashCuts(pattern, outlineLengthBound(outline)) ||
+                    !needsDashCuts(pattern, flattenedOutlineLength(outline, flattening))))
+      return false;
+    if (!dashed) pattern = {};
+    Geometry::VRect<double> area;
+    if (!strokeArea(placing, area)) {
+      if (!farOut) return false;
+      // Without a visible area in world units the transform is degenerate:
+      // nothing of the stroke shows.
+      answer = S_OK;
+      return true;
+    }
     answer = S_OK;
+    const OutlineParts parts = dashedOutlinePartsInside(outline, flattening, pattern, area);
     std::vector<GpPointF> run;
-    auto strokeParts = [&](GpPen* with, const std::vector<DashedPart>& cut) {
+    auto strokeParts = [&](GpPen* with, const std::vector<DashedPart>& cut, size_t dropLast) {
       for (const DashedPart& part : cut) {
         run.clear();
-        for (const Geometry::VPoint<double>& p : part) run.push_back(toPointF(p));
-        drawing->track(GdipDrawLines(g(), with, run.data(), INT(run.size())));
+        for (size_t i = 0; i + dropLast < part.size(); ++i) run.push_back(toPointF(part[i]));
+        if (dropLast)
+          drawing->track(GdipDrawPolygon(g(), with, run.data(), INT(run.size())));
+        else
+          drawing->track(GdipDrawLines(g(), with, run.data(), INT(run.size())));
       }
     };
-    strokeParts(pen.get(), parts.open);
+    strokeParts(pen.get(), parts.open, 0);
+    strokeParts(pen.get(), parts.rings, 1);
     if (parts.closed.empty()) return true;
     // A closed figure has no ends: its dashes all end as dashes do.
     GdiPlusNativePen endless;
     if (pen.track(GdipClonePen(pen.get(), endless.out())) != Ok) return true;
     endless.track(GdipSetPenLineCap197819(endless.get(), LineCapFlat, LineCapFlat, DashCapFlat));
-    strokeParts(endless.get(), parts.closed);
+    strokeParts(endless.get(), parts.closed, 0);
   } catch (const std::bad_alloc&) {
     answer = E_OUTOFMEMORY;
   }
   return true;
 }
 
-bool GdiPlusDrawDevice::strokeDashedEllipseCut(const RectF& rect, ResultCode& answer) {
-  // An ellipse is no longer than the frame of its rectangle.
+bool GdiPlusDrawDevice::strokeEllipseCut(const RectF& rect, ResultCode& answer) {
+  // An ellipse is no longer than the frame of its rectangle, and lies within
+  // it.
   DashPattern pattern;
-  Geometry::VRect<double> area;
-  if (!dashCutsNeeded(2 * (std::fabs(double(rect.Width)) + std::fabs(double(rect.Height))), transform, pattern, area))
-    return false;
+  const bool manyDashes =
+      penDashes(pattern) && needsDashCuts(pattern, 2 * (std::fabs(double(rect.Width)) + std::fabs(double(rect.Height))));
+  const Geometry::VTransform<double> placed = toDevice(transform);
+  bool farOut = false;
+  for (const Geometry::VPoint<double>& corner : {Geometry::VPoint<double>{rect.X, rect.Y},
+                                                 Geometry::VPoint<double>{double(rect.X) + rect.Width, rect.Y},
+                                                 Geometry::VPoint<double>{rect.X, double(rect.Y) + rect.Height},
+                                                 Geometry::VPoint<double>{double(rect.X) + rect.Width,
+                                                                          double(rect.Y) + rect.Height}}) {
+    const Geometry::VPoint<double> p = placed.transform(corner);
+    farOut |= !(std::fabs(p.x) <= kFarthestWholeCurve) || !(std::fabs(p.y) <= kFarthestWholeCurve);
+  }
+  if (!manyDashes && !farOut) return false;
   GdiPlusNativePath outline;
   if (drawing->track(GdipCreatePath(FillModeAlternate, outline.out())) != Ok ||
       drawing->track(GdipAddPathEllipse(outline.get(), rect.X, rect.Y, rect.Width, rect.Height)) != Ok)
     return false;
-  return strokeDashedOutlineCut(outline.get(), transform, answer);
+  return strokeOutlineCut(outline.get(), transform, answer);
 }
 
 void GdiPlusDrawDevice::limitDashedFrames(RectF* rects, size_t count) {
@@ -283,7 +322,7 @@ ResultCode GdiPlusDrawDevice::drawEllipse(const Geometry::VRect<double>& rect, u
   RectF r = antialias ? toRectF(rect) : snapRectOrigin(rect);
   if (drawMode & kDrawFill) drawing->track(GdipFillEllipse(g(), brush.get(), r.X, r.Y, r.Width, r.Height));
   ResultCode answer = S_OK;
-  if ((drawMode & kDrawFrame) && !strokeDashedEllipseCut(r, answer))
+  if ((drawMode & kDrawFrame) && !strokeEllipseCut(r, answer))
     drawing->track(GdipDrawEllipse(g(), pen.get(), r.X, r.Y, r.Width, r.Height));
   return answer;
 }
@@ -311,7 +350,7 @@ ResultCode GdiPlusDrawDevice::drawPath(IGraphicsPath* path, uint8 drawMode, cons
     drawing->track(GdipFillPath(g(), brush.get(), native->get()));
   }
   ResultCode answer = S_OK;
-  if ((drawMode & kDrawFrame) && !strokeDashedOutlineCut(native->get(), placing, answer))
+  if ((drawMode & kDrawFrame) && !strokeOutlineCut(native->get(), placing, answer))
     drawing->track(GdipDrawPath(g(), pen.get(), native->get()));
   if (matrix) applyWorldTransform(transform);
   return answer;

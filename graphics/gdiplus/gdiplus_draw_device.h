@@ -99,10 +99,14 @@ class GdiPlusDrawDevice : public FObject, public IDrawDevice, public IGdiPlusDra
   // Gives the pen the line style's dash offset and lengths, which are in
   // user units, in the pen widths GDI+ measures them in.
   void applyDashes();
+  // True with the pen's dash pattern when the pen is dashed.
+  bool penDashes(DashPattern& pattern);
+  // The world area, under placing, where the pen's strokes can show: the
+  // visible clip grown by the pen's reach. False when there is none.
+  bool strokeArea(const Geometry::VTransform<double>& placing, Geometry::VRect<double>& area);
   // For a stroke of this world length placed by placing: true when the pen
   // is dashed and the stroke has too many dashes to be drawn whole; then
-  // the pen's pattern and the world area where the stroke can show (the
-  // visible clip grown by the pen's reach).
+  // the pen's pattern and the area where the stroke can show.
   bool dashCutsNeeded(double length, const Geometry::VTransform<double>& placing, DashPattern& pattern,
                       Geometry::VRect<double>& area);
   // Strokes the parts of the polyline inside area, each on its own.
@@ -113,13 +117,16 @@ class GdiPlusDrawDevice : public FObject, public IDrawDevice, public IGdiPlusDra
   // dashes to be drawn whole, with the sides outside what can show moved
   // towards it by whole dash periods (see dashedFrameInside).
   void limitDashedFrames(Gdiplus::RectF* rects, size_t count);
+  // What placing places on the device's target in its pixels.
+  Geometry::VTransform<double> toDevice(const Geometry::VTransform<double>& placing) const;
   // Strokes the outline of a GDI+ path placed by placing (the world
   // transform GDI+ has) in the parts that can show, when the pen is dashed
-  // and the outline has too many dashes to be drawn whole: true with the
-  // answer then, false when GDI+ is to stroke it whole.
-  bool strokeDashedOutlineCut(Gdiplus::GpPath* path, const Geometry::VTransform<double>& placing, ResultCode& answer);
+  // and the outline has too many dashes to be drawn whole, or its curves
+  // reach too far out for GDI+ to flatten: true with the answer then, false
+  // when GDI+ is to stroke it whole.
+  bool strokeOutlineCut(Gdiplus::GpPath* path, const Geometry::VTransform<double>& placing, ResultCode& answer);
   // Likewise for the ellipse inscribed in rect, under the device transform.
-  bool strokeDashedEllipseCut(const Gdiplus::RectF& rect, ResultCode& answer);
+  bool strokeEllipseCut(const Gdiplus::RectF& rect, ResultCode& answer);
   // Strokes a line with the pen, cut to what can show when dashed.
   ResultCode strokeLine(const Geometry::VPoint<double>& start, const Geometry::VPoint<double>& end);
   void drawImageWithAlpha(Gdiplus::GpImage* image, const Gdiplus::Rect& source, const Gdiplus::Rect& dest,

@@ -48,9 +48,14 @@ double bulge(const Point* p) {
 
 // The curve (world points w, the same placed on the device d) halved until
 // each half's middle lies within half the flatness of its chord on the
-// device, as lines to each half's end.
+// device, as lines to each half's end. A piece the sink can skip (see
+// PartsSink::skips) goes on as its control polygon.
 template <class Sink>
 void flattenCurve(const Point* w, const Point* d, double flatness, int halvings, Sink& sink) {
+  if (sink.skips(w)) {
+    for (int i = 1; i <= 3; ++i) sink.lineTo(w[i]);
+    return;
+  }
   if (halvings == 0 || !(bulge(d) > flatness / 2)) {
     sink.lineTo(w[3]);
     return;
@@ -62,8 +67,9 @@ void flattenCurve(const Point* w, const Point* d, double flatness, int halvings,
   flattenCurve(wq + 3, dq + 3, flatness, halvings - 1, sink);
 }
 
-// Each figure of the outline, flattened, as sink.start(point, closed) and
-// sink.lineTo(point); a closed figure begins with its closing line.
+// Each figure of the outline, flattened, as sink.start(point, closed),
+// sink.lineTo(point) and sink.end(); a closed figure begins with its
+// closing line.
 template <class Sink>
 void walkFlattened(const Outline& outline, const Flattening& flattening, Sink& sink) {
   size_t begin = 0;
@@ -89,6 +95,7 @@ void walkFlattened(const Outline& outline, const Flattening& flattening, Sink& s
         sink.lineTo(p[i++]);
       }
     }
+    sink.end();
     begin = end;
   }
 }
@@ -101,17 +108,59 @@ struct LengthSink {
     length += distance(last, p);
     last = p;
   }
+  void end() {}
+  bool skips(const Point*) const { return false; }
 };
+
+bool strictlyInside(const Point& p, const Geometry::VRect<double>& area) {
+  return p.x > area.x && p.x < area.x + area.width && p.y > area.y && p.y < area.y + area.height;
+}
 
 struct PartsSink {
   PartsSink(const DashPattern& pattern, const Geometry::VRect<double>& area)
-      : openCutter(pattern, area, parts.open), closedCutter(pattern, area, parts.closed) {}
+      : area(area),
+        solid(!(pattern.period * pattern.unit > 0)),
+        openCutter(pattern, area, parts.open),
+        closedCutter(pattern, area, parts.closed) {}
   void start(const Point& p, bool closed) {
     cutter = closed ? &closedCutter : &openCutter;
     cutter->start(p);
+    figureStart = p;
+    figureClosed = closed;
+    firstPart = parts.closed.size();
   }
   void lineTo(const Point& p) { cutter->lineTo(p); }
+  // A curve lies within the box of its control points: when the box misses
+  // area, so do the curve and its control polygon. Without dashes to keep
+  // in step, its length does not matter, and the far pieces of a curve
+  // millions of pixels long are left unflattened.
+  bool skips(const Point* w) const {
+    if (!solid) return false;
+    const double left = std::min({w[0].x, w[1].x, w[2].x, w[3].x}), right = std::max({w[0].x, w[1].x, w[2].x, w[3].x});
+    const double top = std::min({w[0].y, w[1].y, w[2].y, w[3].y}), bottom = std::max({w[0].y, w[1].y, w[2].y, w[3].y});
+    return right < area.x || left > area.x + area.width || bottom < area.y || top > area.y + area.height;
+  }
+  // A solid closed figure that starts inside area starts its first part and
+  // ends its last one there: they are one stretch of the stroke.
+  void end() {
+    if (!solid || !figureClosed || parts.closed.size() == firstPart || !strictlyInside(figureStart, area)) return;
+    std::vector<DashedPart>& closed = parts.closed;
+    if (closed.size() == firstPart + 1) {
+      parts.rings.push_back(std::move(closed.back()));
+    } else {
+      DashedPart& first = closed[firstPart];
+      DashedPart& last = closed.back();
+      last.insert(last.end(), first.begin() + 1, first.end());
+      first = std::move(last);
+    }
+    closed.pop_back();
+  }
 
+  Geometry::VRect<double> area;
+  bool solid;
+  Point figureStart;
+  bool figureClosed = false;
+  size_t firstPart = 0;
   OutlineParts parts;
   DashedPartCutter openCutter;
   DashedPartCutter closedCutter;
@@ -119,6 +168,17 @@ struct PartsSink {
 };
 
 }  // namespace
+
+bool curvesReachTooFar(const Outline& outline, const Geometry::VTransform<double>& toDevice) {
+  for (size_t i = 1; i < outline.count; ++i) {
+    if ((outline.types[i] & kTypeMask) != kBezier) continue;
+    for (size_t k = i - 1; k <= i; ++k) {
+      const Point placed = toDevice.transform(outline.points[k]);
+      if (!(std::fabs(placed.x) <= kFarthestWholeCurve) || !(std::fabs(placed.y) <= kFarthestWholeCurve)) return true;
+    }
+  }
+  return false;
+}
 
 double outlineLengthBound(const Outline& outline) {
   double length = 0;

@@ -45,7 +45,10 @@
 //   same places: curves are flattened to a device pixel first, as GDI+
 //   flattens those it strokes, and each figure's dashes start where GDI+
 //   starts them (a closed figure's at its last point, along its closing
-//   line first).
+//   line first). So is an ellipse or path outline, solid or dashed, whose
+//   curves reach more than 16384 device pixels from the target's origin
+//   (GDI+ cannot flatten such curves itself); a solid closed figure keeps
+//   its joins where it can be seen.
 #pragma once
 
 #include "foundation/funknown.h"

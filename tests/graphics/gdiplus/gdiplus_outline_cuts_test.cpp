@@ -72,12 +72,13 @@ TEST(GdiPlusOutlineCuts, CurvesAreFlattenedToTheFlatnessOnTheDevice) {
   const Geometry::VRect<double> everywhere{-1e9, -1e9, 2e9, 2e9};
   Flattening near, enlarged;
   enlarged.toDevice = {100, 0, 0, 100, 0, 0};
-  const size_t coarse = pointsIn(dashedOutlinePartsInside(f.outline(), near, DashPattern(), everywhere).closed);
-  const size_t fine = pointsIn(dashedOutlinePartsInside(f.outline(), enlarged, DashPattern(), everywhere).closed);
+  // Without dashes the circle, wholly inside, is one ring.
+  const size_t coarse = pointsIn(dashedOutlinePartsInside(f.outline(), near, DashPattern(), everywhere).rings);
+  const size_t fine = pointsIn(dashedOutlinePartsInside(f.outline(), enlarged, DashPattern(), everywhere).rings);
   EXPECT_GT(coarse, 8u);
   EXPECT_GT(fine, 4 * coarse);
   // Every point lies on the circle (within the Bezier's own error).
-  for (const DashedPart& part : dashedOutlinePartsInside(f.outline(), enlarged, DashPattern(), everywhere).closed)
+  for (const DashedPart& part : dashedOutlinePartsInside(f.outline(), enlarged, DashPattern(), everywhere).rings)
     for (const Point& p : part) EXPECT_NEAR(std::hypot(p.x, p.y), 10, 0.003);
 }
 
@@ -128,4 +129,59 @@ TEST(GdiPlusOutlineCuts, PartsOutOfSightAreLeftOut) {
   EXPECT_LT(pointsIn(some.closed), 8u);
   for (const DashedPart& part : some.closed)
     for (const Point& p : part) EXPECT_NEAR(p.x, 20, 6) << p.y;
+}
+
+// A solid pen has no dashes to keep in place: its parts begin where the
+// outline enters the area, and a closed figure that starts inside it keeps
+// its join there, in one part through its start or, wholly inside, as a
+// ring.
+TEST(GdiPlusOutlineCuts, SolidClosedFiguresKeepTheirJoinAtTheirStart) {
+  const Geometry::VRect<double> area{0, 0, 100, 100};
+  Figures triangle;  // leaves the area along its second side only
+  triangle.add({10, 10}, kStart);
+  triangle.add({1000, 50}, kLine);
+  triangle.add({10, 90}, kLine | kClosed);
+  const OutlineParts cut = dashedOutlinePartsInside(triangle.outline(), Flattening(), DashPattern(), area);
+  EXPECT_TRUE(cut.open.empty());
+  EXPECT_TRUE(cut.rings.empty());
+  // The stroke starts at (10, 90), along the closing line, and leaves the
+  // area once: one part, from where the far side enters the area (at no
+  // period's start) through the start to where the next side leaves it.
+  ASSERT_EQ(cut.closed.size(), 1u);
+  const double enteredAt = 40 * 90.0 / 990;
+  const std::vector<Point> through = {{100, 90 - enteredAt}, {10, 90}, {10, 10}, {100, 10 + enteredAt}};
+  ASSERT_EQ(cut.closed[0].size(), through.size());
+  for (size_t i = 0; i < through.size(); ++i) {
+    EXPECT_NEAR(cut.closed[0][i].x, through[i].x, 1e-9) << i;
+    EXPECT_NEAR(cut.closed[0][i].y, through[i].y, 1e-9) << i;
+  }
+
+  Figures inside;
+  inside.add({10, 10}, kStart);
+  inside.add({50, 10}, kLine);
+  inside.add({50, 60}, kLine | kClosed);
+  const OutlineParts ring = dashedOutlinePartsInside(inside.outline(), Flattening(), DashPattern(), area);
+  EXPECT_TRUE(ring.closed.empty());
+  ASSERT_EQ(ring.rings.size(), 1u);
+  const std::vector<Point> expected = {{50, 60}, {10, 10}, {50, 10}, {50, 60}};
+  ASSERT_EQ(ring.rings[0].size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(ring.rings[0][i].x, expected[i].x) << i;
+
+  // Dashed, the same figures keep the parts their dashes start.
+  EXPECT_EQ(dashedOutlinePartsInside(triangle.outline(), Flattening(), period(5), area).closed.size(), 2u);
+  EXPECT_TRUE(dashedOutlinePartsInside(inside.outline(), Flattening(), period(5), area).rings.empty());
+}
+
+TEST(GdiPlusOutlineCuts, CurvesReachTooFarBeyondTheFarthestWholeCurveOnTheDevice) {
+  Figures near, far, lines;
+  near.circle(0, 0, kFarthestWholeCurve);
+  far.circle(1, 0, kFarthestWholeCurve);
+  lines.add({-1e9, 0}, kStart);
+  lines.add({1e9, 5}, kLine);
+  EXPECT_FALSE(curvesReachTooFar(near.outline(), {}));
+  EXPECT_TRUE(curvesReachTooFar(far.outline(), {}));
+  EXPECT_TRUE(curvesReachTooFar(near.outline(), {1, 0, 0, 1, 0, -1}));
+  EXPECT_FALSE(curvesReachTooFar(far.outline(), {0.5, 0, 0, 0.5, 0, 0}));
+  // GDI+ strokes lines of any length in the int32 range.
+  EXPECT_FALSE(curvesReachTooFar(lines.outline(), {}));
 }
