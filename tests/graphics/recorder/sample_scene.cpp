@@ -63,7 +63,7 @@ IPtr<IFontFace> anyFont(IFactory* factory) {
   return IPtr<IFontFace>(family ? family->createFontFace(12, kFontBold) : nullptr);
 }
 
-// Text, batches, a dashed line and every extension call.
+// Text, batches, a dashed line, ellipse outlines and every extension call.
 void drawTheRest(IFactory* factory, IDrawDevice* device) {
   LineStyle dashed;
   dashed.cap = LineStyle::kCapRound;
@@ -72,7 +72,10 @@ void drawTheRest(IFactory* factory, IDrawDevice* device) {
   dashed.dashLengths[1] = 1;
   device->setLineStyle(dashed);
   device->drawLine({2, 62}, {40, 62});
+  // Curved outlines, dashed and solid: platforms flatten them to stroke them.
+  device->drawEllipse({34, 2, 24, 24}, kDrawFrame);
   device->setLineStyle(LineStyle());
+  device->drawEllipse({36, 4, 20, 20}, kDrawFrame);
   if (IPtr<IFontFace> font = anyFont(factory))
     device->drawString(L"Hi \u00FC", {66, 23, 24, 12}, font.get(), kPurple, kAlignLeft | kAlignTop);
   if (IPtr<IFastRects> rects = IPtr<IFastRects>(device->createFastRects(2))) {
@@ -118,7 +121,9 @@ void drawSampleScene(IFactory* factory, IDrawDevice* device, bool complete) {
   device->setBrushColor(kRed);
   device->drawRect({4, 4, 24, 16}, kDrawFill);
   device->setBrushColor(kBlue);
-  device->drawEllipse({34, 2, 24, 24}, kDrawFill);
+  // The complete scene strokes its first ellipse too, so that every number
+  // put into its rectangle reaches a curved outline.
+  device->drawEllipse({34, 2, 24, 24}, complete ? kDrawFill | kDrawFrame : kDrawFill);
   device->setPenColor(kPurple);
   device->setPenWidth(3);
   device->drawRect({64.5, 4.5, 24, 16}, kDrawFrame);
