@@ -60,6 +60,14 @@ class GdiPlusCanvas : public ::testing::Test {
     return v;
   }
 
+  // Every pixel of the canvas, row by row.
+  std::vector<uint32> canvasPixels() {
+    std::vector<uint32> pixels;
+    for (int y = 0; y < canvasHeight; ++y)
+      for (int x = 0; x < canvasWidth; ++x) pixels.push_back(pixel(x, y));
+    return pixels;
+  }
+
   // The row (or column) as a string of '#' for pixels that are not white.
   std::string row(int y) {
     std::string s;

@@ -1,6 +1,8 @@
 // A dashed ellipse just long enough in dashes to be cut to what can be seen
 // draws the pixels GDI+ draws when it strokes the whole ellipse itself.
 #include "tests/graphics/gdiplus/gdiplus_canvas.h"
+#include "tests/graphics/gdiplus/gdiplus_reference_drawing.h"
+#include "tests/support/pixel_counts.h"
 
 #include <gdiplus.h>
 #include <gtest/gtest.h>
@@ -21,55 +23,27 @@ constexpr int kHeight = 64;
 // point, half way round from where GDI+ starts an ellipse, is in sight.
 const RectF kEllipse(10, 32 - 12000, 24000, 24000);
 
-class GdiPlusDashedOutlines : public TestSupport::GdiPlusCanvas {
- protected:
-  std::vector<uint32> canvasPixels() {
-    std::vector<uint32> pixels;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) pixels.push_back(pixel(x, y));
-    return pixels;
-  }
-};
+class GdiPlusDashedOutlines : public TestSupport::GdiPlusCanvas {};
 
 // GDI+ itself strokes the ellipse, or the same ellipse begun a quarter
 // round further on, with the pen the device makes of the line style.
 std::vector<uint32> strokedByGdiPlus(bool quarterOn) {
-  std::vector<uint32> pixels;
-  GpBitmap* bitmap = nullptr;
-  if (GdipCreateBitmapFromScan0(kWidth, kHeight, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) return pixels;
-  GpGraphics* graphics = nullptr;
-  GpPen* pen = nullptr;
-  GpPath* path = nullptr;
-  if (GdipGetImageGraphicsContext(bitmap, &graphics) == Ok && GdipCreatePen1(0xFF0000FF, 1, UnitWorld, &pen) == Ok &&
-      GdipCreatePath(FillModeAlternate, &path) == Ok) {
-    GdipGraphicsClear(graphics, 0xFFFFFFFF);
-    const REAL dashes[2] = {2, 1};
-    GdipSetPenDashArray(pen, dashes, 2);
-    GdipSetPenLineCap197819(pen, LineCapFlat, LineCapFlat, DashCapFlat);
-    if (quarterOn)
-      GdipAddPathArc(path, kEllipse.X, kEllipse.Y, kEllipse.Width, kEllipse.Height, 90, 360);
-    else
-      GdipAddPathEllipse(path, kEllipse.X, kEllipse.Y, kEllipse.Width, kEllipse.Height);
-    GdipDrawPath(graphics, pen, path);
-    GdipFlush(graphics, FlushIntentionSync);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        ARGB colour = 0;
-        GdipBitmapGetPixel(bitmap, x, y, &colour);
-        pixels.push_back(colour);
-      }
-  }
-  if (path) GdipDeletePath(path);
-  if (pen) GdipDeletePen(pen);
-  if (graphics) GdipDeleteGraphics(graphics);
-  GdipDisposeImage(bitmap);
-  return pixels;
-}
-
-size_t differing(const std::vector<uint32>& a, const std::vector<uint32>& b) {
-  size_t count = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
-  return count;
+  return TestSupport::pixelsGdiPlusDraws(kWidth, kHeight, [quarterOn](GpGraphics* graphics) {
+    GpPen* pen = nullptr;
+    GpPath* path = nullptr;
+    if (GdipCreatePen1(0xFF0000FF, 1, UnitWorld, &pen) == Ok && GdipCreatePath(FillModeAlternate, &path) == Ok) {
+      const REAL dashes[2] = {2, 1};
+      GdipSetPenDashArray(pen, dashes, 2);
+      GdipSetPenLineCap197819(pen, LineCapFlat, LineCapFlat, DashCapFlat);
+      if (quarterOn)
+        GdipAddPathArc(path, kEllipse.X, kEllipse.Y, kEllipse.Width, kEllipse.Height, 90, 360);
+      else
+        GdipAddPathEllipse(path, kEllipse.X, kEllipse.Y, kEllipse.Width, kEllipse.Height);
+      GdipDrawPath(graphics, pen, path);
+    }
+    if (path) GdipDeletePath(path);
+    if (pen) GdipDeletePen(pen);
+  });
 }
 
 TEST_F(GdiPlusDashedOutlines, EllipseCutToWhatShowsDrawsWhatGdiPlusDrawsOfItWhole) {
@@ -88,14 +62,13 @@ TEST_F(GdiPlusDashedOutlines, EllipseCutToWhatShowsDrawsWhatGdiPlusDrawsOfItWhol
   const std::vector<uint32> quarterOn = strokedByGdiPlus(true);
   ASSERT_EQ(whole.size(), drawn.size());
   ASSERT_EQ(quarterOn.size(), drawn.size());
-  size_t inked = 0;
-  for (uint32 p : whole) inked += p != kWhite;
+  const size_t inked = TestSupport::pixelsOtherThan(whole, kWhite);
   EXPECT_GT(inked, 30u);
   // GDI+ flattens in single precision, the device in double: a pixel or two
   // may differ at the ends of dashes, far fewer than a quarter round on.
-  const size_t wrongPhase = differing(quarterOn, whole);
+  const size_t wrongPhase = TestSupport::differingPixels(quarterOn, whole);
   EXPECT_GT(wrongPhase, 20u);
-  EXPECT_LE(differing(drawn, whole), 4u) << "of " << inked << " (a quarter round on: " << wrongPhase << ")";
+  EXPECT_LE(TestSupport::differingPixels(drawn, whole), 4u) << "of " << inked << " (a quarter round on: " << wrongPhase << ")";
 }
 
 }  // namespace

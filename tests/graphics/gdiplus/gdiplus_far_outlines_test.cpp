@@ -3,6 +3,8 @@
 // pixels GDI+ draws when it strokes them whole.
 #include "graphics/gdiplus/gdiplus_outline_cuts.h"
 #include "tests/graphics/gdiplus/gdiplus_canvas.h"
+#include "tests/graphics/gdiplus/gdiplus_reference_drawing.h"
+#include "tests/support/pixel_counts.h"
 
 #include <gdiplus.h>
 #include <gtest/gtest.h>
@@ -30,25 +32,13 @@ RectF circleReaching(double beyond) {
   return RectF(REAL(64 - width), REAL(32 - width / 2), REAL(width), REAL(width));
 }
 
-class GdiPlusFarOutlines : public TestSupport::GdiPlusCanvas {
- protected:
-  std::vector<uint32> canvasPixels() {
-    std::vector<uint32> pixels;
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) pixels.push_back(pixel(x, y));
-    return pixels;
-  }
-};
+class GdiPlusFarOutlines : public TestSupport::GdiPlusCanvas {};
 
 // GDI+ itself strokes the ellipse with the pen the device makes.
 std::vector<uint32> strokedByGdiPlus(const RectF& ellipse, bool dashed) {
-  std::vector<uint32> pixels;
-  GpBitmap* bitmap = nullptr;
-  if (GdipCreateBitmapFromScan0(kWidth, kHeight, 0, PixelFormat32bppARGB, nullptr, &bitmap) != Ok) return pixels;
-  GpGraphics* graphics = nullptr;
-  GpPen* pen = nullptr;
-  if (GdipGetImageGraphicsContext(bitmap, &graphics) == Ok && GdipCreatePen1(0xFF0000FF, 2, UnitWorld, &pen) == Ok) {
-    GdipGraphicsClear(graphics, 0xFFFFFFFF);
+  return TestSupport::pixelsGdiPlusDraws(kWidth, kHeight, [&](GpGraphics* graphics) {
+    GpPen* pen = nullptr;
+    if (GdipCreatePen1(0xFF0000FF, 2, UnitWorld, &pen) != Ok) return;
     GdipSetSmoothingMode(graphics, SmoothingModeAntiAlias);
     if (dashed) {
       const REAL dashes[2] = {2, 1};
@@ -56,31 +46,11 @@ std::vector<uint32> strokedByGdiPlus(const RectF& ellipse, bool dashed) {
       GdipSetPenLineCap197819(pen, LineCapFlat, LineCapFlat, DashCapFlat);
     }
     GdipDrawEllipse(graphics, pen, ellipse.X, ellipse.Y, ellipse.Width, ellipse.Height);
-    GdipFlush(graphics, FlushIntentionSync);
-    for (int y = 0; y < kHeight; ++y)
-      for (int x = 0; x < kWidth; ++x) {
-        ARGB colour = 0;
-        GdipBitmapGetPixel(bitmap, x, y, &colour);
-        pixels.push_back(colour);
-      }
-  }
-  if (pen) GdipDeletePen(pen);
-  if (graphics) GdipDeleteGraphics(graphics);
-  GdipDisposeImage(bitmap);
-  return pixels;
+    GdipDeletePen(pen);
+  });
 }
 
-size_t differing(const std::vector<uint32>& a, const std::vector<uint32>& b) {
-  size_t count = 0;
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
-  return count;
-}
-
-size_t inked(const std::vector<uint32>& pixels) {
-  size_t count = 0;
-  for (uint32 p : pixels) count += p != 0xFFFFFFFF;
-  return count;
-}
+size_t inked(const std::vector<uint32>& pixels) { return TestSupport::pixelsOtherThan(pixels, 0xFFFFFFFF); }
 
 // Short of the distance GDI+ strokes the ellipse as it is given, so every
 // pixel is GDI+'s. Beyond it the device flattens and cuts the outline as
@@ -123,7 +93,7 @@ TEST_F(GdiPlusFarOutlines, EllipsesNearTheFarthestWholeCurveDrawWhatGdiPlusDraws
     const std::vector<uint32> whole = strokedByGdiPlus(ellipse, c.dashed);
     ASSERT_EQ(whole.size(), drawn.size()) << c.name;
     EXPECT_GE(inked(whole), size_t(c.dashed ? 40 : 2 * kHeight)) << c.name;
-    EXPECT_LE(differing(drawn, whole), c.mayDiffer) << c.name << ", of " << inked(whole);
+    EXPECT_LE(TestSupport::differingPixels(drawn, whole), c.mayDiffer) << c.name << ", of " << inked(whole);
   }
 }
 

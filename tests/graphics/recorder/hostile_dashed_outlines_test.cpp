@@ -3,6 +3,7 @@
 // no one sees, and draw the dashes that can be seen where they are.
 #include "graphics/interfaces/path.h"
 #include "tests/graphics/recorder/sample_scene.h"
+#include "tests/support/pixel_counts.h"
 #include "tests/support/process_memory.h"
 
 #include <gtest/gtest.h>
@@ -50,17 +51,8 @@ void addCircle(IGraphicsPathAccessor* edit, double cx, double cy, double r, bool
 
 uint32 at(const std::vector<uint32>& pixels, int x, int y) { return pixels[size_t(y) * kSceneWidth + x] & 0x00FFFFFF; }
 
-size_t inked(const std::vector<uint32>& pixels) {
-  size_t count = 0;
-  for (uint32 pixel : pixels) count += (pixel & 0x00FFFFFF) != 0;
-  return count;
-}
-
-size_t differing(const std::vector<uint32>& a, const std::vector<uint32>& b) {
-  size_t count = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
-  return count;
-}
+// Pixels with colour on the black scene.
+size_t inked(const std::vector<uint32>& pixels) { return pixelsOtherThan(pixels, 0, 0x00FFFFFF); }
 
 class HostileDashedOutlines : public ::testing::TestWithParam<const char*> {
  protected:
@@ -163,8 +155,8 @@ TEST_P(HostileDashedOutlines, DashedPathFiguresEachStartTheirOwnDashes) {
     };
     const std::vector<uint32> drawn = draw(cut.get());
     const std::vector<uint32> expected = draw(whole.get());
-    const size_t wrongPhase = differing(draw(elsewhere.get()), expected);
-    const size_t off = differing(drawn, expected);
+    const size_t wrongPhase = differingPixels(draw(elsewhere.get()), expected);
+    const size_t off = differingPixels(drawn, expected);
     EXPECT_GT(inked(expected), 100u) << c.name;
     EXPECT_GT(wrongPhase, 100u) << c.name;
     EXPECT_LE(off, 8u) << c.name << ": " << off << " of " << inked(expected) << " (starting elsewhere: " << wrongPhase

@@ -4,6 +4,7 @@
 // what can be seen of them where it is.
 #include "graphics/interfaces/path.h"
 #include "tests/graphics/recorder/sample_scene.h"
+#include "tests/support/pixel_counts.h"
 #include "tests/support/process_memory.h"
 
 #include <gtest/gtest.h>
@@ -25,17 +26,8 @@ void solidPen(IDrawDevice* device, double width) {
   device->setPenWidth(width);
 }
 
-size_t inked(const std::vector<uint32>& pixels) {
-  size_t count = 0;
-  for (uint32 pixel : pixels) count += (pixel & 0x00FFFFFF) != 0;
-  return count;
-}
-
-size_t differing(const std::vector<uint32>& a, const std::vector<uint32>& b) {
-  size_t count = a.size() > b.size() ? a.size() - b.size() : b.size() - a.size();
-  for (size_t i = 0; i < a.size() && i < b.size(); ++i) count += a[i] != b[i];
-  return count;
-}
+// Pixels with colour on the black scene.
+size_t inked(const std::vector<uint32>& pixels) { return pixelsOtherThan(pixels, 0, 0x00FFFFFF); }
 
 class HostileSolidOutlines : public ::testing::TestWithParam<const char*> {
  protected:
@@ -90,7 +82,7 @@ TEST_P(HostileSolidOutlines, HugeSolidCirclesDrawTheirTangentInSight) {
       EXPECT_EQ(device->drawEllipse(circle, kDrawFrame), S_OK) << c.name;
     });
     EXPECT_LT(committedBytes() - before, uint64_t(64) << 20) << c.name;
-    EXPECT_EQ(differing(drawn, tangent), 0u) << c.name << ", of " << inked(tangent);
+    EXPECT_EQ(differingPixels(drawn, tangent), 0u) << c.name << ", of " << inked(tangent);
   }
 }
 
@@ -128,7 +120,7 @@ TEST_P(HostileSolidOutlines, HugeCircleOfFewDashesDrawsItsFirstDashInSight) {
   EXPECT_LT(committedBytes() - before, uint64_t(64) << 20);
   ASSERT_EQ(drawn.size(), firstDash.size());
   const size_t below = size_t(32) * kSceneWidth;
-  EXPECT_EQ(differing(std::vector<uint32>(drawn.begin() + below, drawn.end()),
+  EXPECT_EQ(differingPixels(std::vector<uint32>(drawn.begin() + below, drawn.end()),
                       std::vector<uint32>(firstDash.begin() + below, firstDash.end())),
             0u);
   for (int y = 0; y < 32; ++y)
@@ -178,7 +170,7 @@ TEST_P(HostileSolidOutlines, HugeSolidClosedCurveDrawsItsLinesInSight) {
       EXPECT_EQ(device->drawPath(huge.get(), kDrawFrame, halved ? &half : nullptr), S_OK) << halved;
     });
     EXPECT_LT(committedBytes() - before, uint64_t(64) << 20) << halved;
-    EXPECT_EQ(differing(drawn, expected), 0u) << (halved ? "halved" : "as given") << ", of " << inked(expected);
+    EXPECT_EQ(differingPixels(drawn, expected), 0u) << (halved ? "halved" : "as given") << ", of " << inked(expected);
   }
 }
 
