@@ -148,10 +148,13 @@ TEST_P(HostileImages, AFileNamingTooManyPixelsGivesNoBitmap) {
   expectSmallImageDrawn(factory.get(), after.get(), "after");
 }
 
+// The back ends whose bitmap factory answers size queries (GDI+'s does not).
+class HostileImageSizes : public HostileImages {};
+
 // Asking only for the size allocates nothing for the pixels either.
-TEST_P(HostileImages, AskingTheSizeOfSuchAnImageAllocatesNoPixels) {
+TEST_P(HostileImageSizes, AskingTheSizeOfSuchAnImageAllocatesNoPixels) {
   QueryPtr<IBitmapFactory4> sizes(bitmaps);
-  if (!sizes) GTEST_SKIP() << "the GDI+ bitmap factory answers no size query";
+  ASSERT_TRUE(sizes);
   for (const HostileImage& image : kHostileImages) {
     expectBounded(image.name, [&] {
       IPtr<Core::MemoryStreamBase<>> stream = streamWith(image.bytes);
@@ -227,3 +230,5 @@ INSTANTIATE_TEST_SUITE_P(BackEnds, HostileImages, ::testing::Values("DComp", "D2
                            const std::string name = info.param;
                            return name == "GDI+" ? std::string("GDIPlus") : name;
                          });
+INSTANTIATE_TEST_SUITE_P(BackEnds, HostileImageSizes, ::testing::Values("DComp", "D2D", "GDI"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
