@@ -1,5 +1,6 @@
 #include "graphics/gdi/gdi_back_buffer.h"
 
+#include "graphics/common/bitmap_size_limits.h"
 #include "graphics/gdi/gdi_bitmap.h"
 
 #include <algorithm>
@@ -29,7 +30,7 @@ IPtr<IGdiBitmap> acquireGdiBackBuffer(int32 right, int32 bottom) {
   const bool free = sharedIsFree();
   if (free && covers(gdiBackBuffer, width, height)) return gdiBackBuffer;
   // A DIB whose byte count overflows a signed 32-bit size is not asked for.
-  if (width == 0 || height == 0 || uint64(width) * height > 0x1FFFFFFFu) return {};
+  if (width == 0 || height == 0 || !isBitmapSizeWithinBound(width, height)) return {};
   IPtr<IGdiBitmap> buffer(GdiBitmap::create(int32(width), int32(height)));
   if (!buffer || !buffer->getHBITMAP()) return {};
   if (!gdiBackBuffer || free) gdiBackBuffer = buffer;

@@ -235,14 +235,9 @@ bool GdiPlusDrawDevice::strokeOutlineCut(GpPath* path, const Geometry::VTransfor
       return false;
     if (!dashed) pattern = {};
     Geometry::VRect<double> area;
-    if (!strokeArea(placing, area)) {
-      if (!farOut) return false;
-      // Without a visible area in world units the transform is degenerate:
-      // nothing of the stroke shows.
-      answer = S_OK;
-      return true;
-    }
-    answer = S_OK;
+    // Without a visible area in world units the transform is degenerate:
+    // nothing of the stroke shows.
+    if (!strokeArea(placing, area)) return farOut;
     const OutlineParts parts = dashedOutlinePartsInside(outline, flattening, pattern, area);
     std::vector<GpPointF> run;
     auto strokeParts = [&](GpPen* with, const std::vector<DashedPart>& cut, size_t dropLast) {
@@ -282,8 +277,7 @@ bool GdiPlusDrawDevice::strokeEllipseCut(const RectF& rect, ResultCode& answer) 
                                                  Geometry::VPoint<double>{rect.X, double(rect.Y) + rect.Height},
                                                  Geometry::VPoint<double>{double(rect.X) + rect.Width,
                                                                           double(rect.Y) + rect.Height}}) {
-    const Geometry::VPoint<double> p = placed.transform(corner);
-    farOut |= !(std::fabs(p.x) <= kFarthestWholeCurve) || !(std::fabs(p.y) <= kFarthestWholeCurve);
+    farOut |= isBeyondFarthestWholeCurve(placed.transform(corner));
   }
   if (!manyDashes && !farOut) return false;
   GdiPlusNativePath outline;

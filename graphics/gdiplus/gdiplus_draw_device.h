@@ -122,8 +122,9 @@ class GdiPlusDrawDevice : public FObject, public IDrawDevice, public IGdiPlusDra
   // Strokes the outline of a GDI+ path placed by placing (the world
   // transform GDI+ has) in the parts that can show, when the pen is dashed
   // and the outline has too many dashes to be drawn whole, or its curves
-  // reach too far out for GDI+ to flatten: true with the answer then, false
-  // when GDI+ is to stroke it whole.
+  // reach too far out for GDI+ to flatten: true then (answer becomes
+  // E_OUTOFMEMORY when the parts cannot be held, and is left as it is
+  // otherwise), false when GDI+ is to stroke it whole.
   bool strokeOutlineCut(Gdiplus::GpPath* path, const Geometry::VTransform<double>& placing, ResultCode& answer);
   // Likewise for the ellipse inscribed in rect, under the device transform.
   bool strokeEllipseCut(const Gdiplus::RectF& rect, ResultCode& answer);

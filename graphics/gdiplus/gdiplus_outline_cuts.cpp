@@ -173,8 +173,7 @@ bool curvesReachTooFar(const Outline& outline, const Geometry::VTransform<double
   for (size_t i = 1; i < outline.count; ++i) {
     if ((outline.types[i] & kTypeMask) != kBezier) continue;
     for (size_t k = i - 1; k <= i; ++k) {
-      const Point placed = toDevice.transform(outline.points[k]);
-      if (!(std::fabs(placed.x) <= kFarthestWholeCurve) || !(std::fabs(placed.y) <= kFarthestWholeCurve)) return true;
+      if (isBeyondFarthestWholeCurve(toDevice.transform(outline.points[k]))) return true;
     }
   }
   return false;

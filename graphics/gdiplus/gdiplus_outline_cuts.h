@@ -11,6 +11,7 @@
 
 #include "graphics/gdiplus/gdiplus_dash_cuts.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -40,6 +41,12 @@ struct Flattening {
 // some curves that reach two and a half times as far (an ellipse of radius
 // 20750 with its right side at the origin), and tiny ones from 260000 on.
 constexpr double kFarthestWholeCurve = 16384;
+
+// Whether a point on the device lies beyond kFarthestWholeCurve on either
+// axis (a point that is not finite does).
+inline bool isBeyondFarthestWholeCurve(const Geometry::VPoint<double>& placed) {
+  return !(std::fabs(placed.x) <= kFarthestWholeCurve) || !(std::fabs(placed.y) <= kFarthestWholeCurve);
+}
 
 // Whether a curve of the outline has a control point placed by toDevice
 // beyond kFarthestWholeCurve on either axis.

@@ -1,5 +1,7 @@
 #include "platform/dcomp/standin_surface.h"
 
+#include "platform/dcomp/rects.h"
+
 #include <d3d11.h>
 
 #include <algorithm>
@@ -25,12 +27,6 @@ bool insideSurface(const RECT& r, uint32 width, uint32 height) {
   return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && uint32(r.right) <= width &&
          uint32(r.bottom) <= height;
 }
-
-RECT intersect(const RECT& a, const RECT& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-bool empty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 
 }  // namespace
 
@@ -224,14 +220,14 @@ HRESULT StandInSurface::Scroll(const RECT* scrollRect, const RECT* clipRect, int
   if (state_ != State::idle) return DCOMPOSITION_ERROR_SURFACE_BEING_RENDERED;
   RECT whole = {0, 0, LONG(image_.width()), LONG(image_.height())};
   RECT source = intersect(scrollRect ? *scrollRect : whole, whole);
-  if (empty(source)) return S_OK;
+  if (isEmpty(source)) return S_OK;
   // The surface is at most 2^24 wide: an offset that moves the source out
   // of it moves nothing, and none of this leaves 32 bits.
   const LONG limit = LONG(kMaxVirtualSide);
   if (offsetX <= -limit || offsetX >= limit || offsetY <= -limit || offsetY >= limit) return S_OK;
   RECT destination = {source.left + offsetX, source.top + offsetY, source.right + offsetX, source.bottom + offsetY};
   destination = intersect(intersect(destination, clipRect ? *clipRect : whole), whole);
-  if (empty(destination)) return S_OK;
+  if (isEmpty(destination)) return S_OK;
   try {
     RECT from = {destination.left - offsetX, destination.top - offsetY, destination.right - offsetX,
                  destination.bottom - offsetY};

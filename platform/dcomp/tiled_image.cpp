@@ -1,5 +1,7 @@
 #include "platform/dcomp/tiled_image.h"
 
+#include "platform/dcomp/rects.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -14,11 +16,6 @@ RECT tileArea(uint32 tileX, uint32 tileY) {
   return {LONG(tileX * kTile), LONG(tileY * kTile), LONG((tileX + 1) * kTile), LONG((tileY + 1) * kTile)};
 }
 
-RECT intersection(const RECT& a, const RECT& b) {
-  return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
-}
-
-bool isEmpty(const RECT& r) { return r.left >= r.right || r.top >= r.bottom; }
 }  // namespace
 
 const uint32* TiledImage::findTile(uint32 tileX, uint32 tileY) const {
@@ -93,9 +90,9 @@ void TiledImage::copyWithin(const RECT& from, const RECT& to) {
   };
   for (const auto& entry : tiles_) {
     const RECT tile = tileArea(uint32(entry.first), uint32(entry.first >> 32));
-    const RECT inTo = intersection(tile, to);
+    const RECT inTo = intersect(tile, to);
     if (!isEmpty(inTo)) targets.push_back(entry.first);
-    const RECT inFrom = intersection(tile, from);
+    const RECT inFrom = intersect(tile, from);
     if (!isEmpty(inFrom)) addTargetsOver({inFrom.left + dx, inFrom.top + dy, inFrom.right + dx, inFrom.bottom + dy});
   }
   std::sort(targets.begin(), targets.end());
@@ -110,7 +107,7 @@ void TiledImage::copyWithin(const RECT& from, const RECT& to) {
   std::vector<Piece> pieces;
   pieces.reserve(targets.size());
   for (uint64 key : targets) {
-    const RECT area = intersection(tileArea(uint32(key), uint32(key >> 32)), to);
+    const RECT area = intersect(tileArea(uint32(key), uint32(key >> 32)), to);
     const size_t width = size_t(area.right - area.left), count = width * size_t(area.bottom - area.top);
     Piece piece{area, std::unique_ptr<uint32[]>(new uint32[count]), true};
     read({area.left - dx, area.top - dy, area.right - dx, area.bottom - dy}, piece.pixels.get(), width);
